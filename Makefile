@@ -12,7 +12,7 @@ build: deps
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 run: build
-	build/$(PRESET)/src/app/tidyzoo
+	build/$(PRESET)/src/tidyzoo
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)

@@ -1,0 +1,121 @@
+#include "app/scenario_player.h"
+
+#include "app/keeper_steering.h"
+#include "platform/button.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/level_file.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/scene_manager.h"
+#include "platform/time_step.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace tz {
+
+ScenarioPlayer::ScenarioPlayer(ScenarioScript script) : script_(std::move(script)) {}
+ScenarioPlayer::~ScenarioPlayer() = default;
+
+bool ScenarioPlayer::finished() const { return next_ >= script_.commands.size() && !walk_ && !holdingStick_; }
+
+void ScenarioPlayer::afterFrame() {
+    if (releasePointer_) input().pointerUp(input().pointerPosition());
+    releasePointer_ = false;
+    for (const std::string& k : releaseKeys_) input().keyUp(k);
+    releaseKeys_.clear();
+}
+
+void ScenarioPlayer::beforeFrame(SceneManager& scenes, double now) {
+    if (walk_) {
+        Scene* scene = scenes.active();
+        const KeeperSteering::State state = scene ? walk_->steer(*scene, now) : KeeperSteering::State::GaveUp;
+        if (state == KeeperSteering::State::Walking) return;
+        input().setJoystick({0, 0});
+        walk_.reset();
+    }
+    if (holdingStick_) {
+        if (now + kTimeEpsilon < busyUntil_) return;
+        input().setJoystick({0, 0});
+        holdingStick_ = false;
+    }
+    if (now + kTimeEpsilon < busyUntil_) return;
+    while (next_ < script_.commands.size() && !quit_) {
+        const ScenarioCommand& cmd = script_.commands[next_++];
+        if (!start(cmd, scenes, now)) return;
+    }
+}
+
+bool ScenarioPlayer::start(const ScenarioCommand& cmd, SceneManager& scenes, double now) {
+    using Kind = ScenarioCommand::Kind;
+    const std::string where = script_.label + ":" + std::to_string(cmd.line) + ": ";
+    Scene* scene = scenes.active();
+    switch (cmd.kind) {
+    case Kind::Wait:
+        busyUntil_ = now + cmd.a;
+        return cmd.a <= 0.0f;
+    case Kind::Stick:
+        input().setJoystick({cmd.a, cmd.b});
+        holdingStick_ = true;
+        busyUntil_ = now + cmd.c;
+        return false;
+    case Kind::WalkToObject:
+    case Kind::WalkToPoint: {
+        auto walk = scene ? KeeperSteering::start(*scene, cmd, now) : Result<std::unique_ptr<KeeperSteering>>(
+                                                                          Error{"no scene is running"});
+        if (!walk) {
+            notice(where + walk.error());
+            return true;
+        }
+        walk_ = std::move(*walk);
+        return false;
+    }
+    case Kind::Tap: {
+        const glm::vec2 point{cmd.a, static_cast<float>(screenHeight) - cmd.b};
+        if (scene && pressButtonAt(*scene, point)) return false;
+        input().pointerDown(point);
+        releasePointer_ = true;
+        return false;
+    }
+    case Kind::Key:
+        input().keyDown(cmd.text);
+        releaseKeys_.push_back(cmd.text);
+        return true;
+    case Kind::Click:
+        if (!scene || !clickButtonOn(*scene, cmd.text))
+            notice(where + "click " + cmd.text + ": no shown, interactable button on an object of that name");
+        return true;
+    case Kind::Prefs:
+        for (const PrefEntry& e : prefs().entries()) {
+            const bool isInt = e.kind == PrefKind::Int;
+            char value[64];
+            if (isInt)
+                std::snprintf(value, sizeof value, "%d", e.intValue);
+            else
+                std::snprintf(value, sizeof value, "%g", static_cast<double>(e.floatValue));
+            notice(e.key + "\t" + (isInt ? "int" : "float") + "\t" + value);
+        }
+        return true;
+    case Kind::Snapshot: {
+        if (!scene) return true;
+        std::ofstream out(cmd.text, std::ios::binary | std::ios::trunc);
+        if (out) out << snapshotScene(*scene).dump(1) << "\n";
+        if (!out) notice(where + "cannot write the snapshot " + cmd.text);
+        return true;
+    }
+    case Kind::Screenshot:
+        if (takeScreenshot)
+            takeScreenshot(cmd.text);
+        else
+            notice(where + "screenshot " + cmd.text + ": this run renders no pictures");
+        return true;
+    case Kind::Quit:
+        quit_ = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace tz

@@ -1,0 +1,47 @@
+#pragma once
+// Plays a scenario script into a run: before each frame it applies the input the script asks for at that
+// game time, and carries out its tool commands (snapshot, prefs, screenshot, quit).
+#include "app/scenario_script.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tz {
+
+class SceneManager;
+class KeeperSteering;
+
+class ScenarioPlayer {
+public:
+    explicit ScenarioPlayer(ScenarioScript script);
+    ~ScenarioPlayer();
+
+    /// Takes a picture of the frame just finished: called with the file of a `screenshot` command.
+    std::function<void(const std::string& file)> takeScreenshot;
+    /// Screen height in pixels, to turn the script's top-left taps into the game's bottom-left points.
+    int screenHeight = 960;
+
+    /// Applies the script up to game time `now` (the time before the frame that is about to run).
+    void beforeFrame(SceneManager& scenes, double now);
+    /// Releases what was pressed for one frame.
+    void afterFrame();
+    /// Every command has been carried out.
+    bool finished() const;
+    bool quitRequested() const { return quit_; }
+
+private:
+    /// Starts the command; false when it occupies the coming frames (a wait, a hold, a walk).
+    bool start(const ScenarioCommand& cmd, SceneManager& scenes, double now);
+
+    ScenarioScript script_;
+    size_t next_ = 0;
+    double busyUntil_ = 0.0;
+    bool holdingStick_ = false;
+    bool releasePointer_ = false;
+    std::vector<std::string> releaseKeys_;
+    std::unique_ptr<KeeperSteering> walk_;
+    bool quit_ = false;
+};
+
+} // namespace tz

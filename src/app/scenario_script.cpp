@@ -1,0 +1,109 @@
+#include "app/scenario_script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+namespace tz {
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool number(const std::string& word, float& out) {
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+struct Shape {
+    ScenarioCommand::Kind kind;
+    const char* usage;
+};
+
+} // namespace
+
+Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string label) {
+    using Kind = ScenarioCommand::Kind;
+    ScenarioScript script{std::move(label), {}};
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int number_ = 0;
+    auto fail = [&](const std::string& fault) -> Result<ScenarioScript> {
+        return Error{script.label + ":" + std::to_string(number_) + ": " + fault};
+    };
+    while (std::getline(in, line)) {
+        ++number_;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        const std::vector<std::string> w = words(line);
+        if (w.empty()) continue;
+        const std::string& verb = w[0];
+        const size_t args = w.size() - 1;
+        ScenarioCommand cmd{Kind::Quit, number_, {}, 0, 0, 0};
+        auto numbers = [&](size_t count) -> bool {
+            float* slots[] = {&cmd.a, &cmd.b, &cmd.c};
+            if (args != count) return false;
+            for (size_t i = 0; i < count; ++i)
+                if (!number(w[i + 1], *slots[i])) return false;
+            return true;
+        };
+        if (verb == "wait") {
+            cmd.kind = Kind::Wait;
+            if (!numbers(1) || cmd.a < 0) return fail("usage: wait SECONDS (a number >= 0)");
+        } else if (verb == "walk_to") {
+            if (args == 2 && number(w[1], cmd.a) && number(w[2], cmd.b)) {
+                cmd.kind = Kind::WalkToPoint;
+            } else if (args == 1) {
+                cmd.kind = Kind::WalkToObject;
+                cmd.text = w[1];
+            } else {
+                return fail("usage: walk_to NAME or walk_to X Z");
+            }
+        } else if (verb == "stick") {
+            cmd.kind = Kind::Stick;
+            if (!numbers(3) || cmd.c < 0) return fail("usage: stick DX DZ SECONDS");
+        } else if (verb == "tap") {
+            cmd.kind = Kind::Tap;
+            if (!numbers(2)) return fail("usage: tap X Y (screen pixels from the top left)");
+        } else if (verb == "key" || verb == "click" || verb == "snapshot" || verb == "screenshot") {
+            static const std::unordered_map<std::string, Shape> named = {
+                {"key", {Kind::Key, "usage: key NAME"}},
+                {"click", {Kind::Click, "usage: click NAME"}},
+                {"snapshot", {Kind::Snapshot, "usage: snapshot FILE"}},
+                {"screenshot", {Kind::Screenshot, "usage: screenshot FILE (.png or .jpg)"}},
+            };
+            const Shape& shape = named.at(verb);
+            if (args != 1) return fail(shape.usage);
+            cmd.kind = shape.kind;
+            cmd.text = w[1];
+            if (cmd.kind == Kind::Screenshot) {
+                const std::string ext = std::filesystem::path(cmd.text).extension().string();
+                if (ext != ".png" && ext != ".jpg" && ext != ".jpeg")
+                    return fail("screenshot FILE must end in .png, .jpg or .jpeg");
+            }
+        } else if (verb == "prefs" || verb == "quit") {
+            if (args != 0) return fail("usage: " + verb + " (no arguments)");
+            cmd.kind = verb == "prefs" ? Kind::Prefs : Kind::Quit;
+        } else {
+            return fail("unknown command '" + verb + "'");
+        }
+        script.commands.push_back(std::move(cmd));
+    }
+    return script;
+}
+
+Result<ScenarioScript> readScenarioScript(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Error{file.string() + ": cannot open the script"};
+    std::stringstream text;
+    text << in.rdbuf();
+    return parseScenarioScript(text.str(), file.string());
+}
+
+} // namespace tz

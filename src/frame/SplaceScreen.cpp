@@ -1,0 +1,27 @@
+#include "frame/SplaceScreen.h"
+
+#include "frame/StoredKeys.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/scene_manager.h"
+#include "platform/type_builder.h"
+
+namespace tz {
+
+TZ_REGISTER_TYPE(SplaceScreen)
+
+void SplaceScreen::started() {
+    // An unfinished tutorial starts over from nothing.
+    if (prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0) prefs().wipe();
+    startRoutine(turnOffSplash());
+}
+
+Routine SplaceScreen::turnOffSplash() {
+    co_await nextFrame();
+    loading_ = scenes().loadInBackground("level2");
+    loading_->allowSceneActivation = false;
+    co_await wait(5.0f);
+    loading_->allowSceneActivation = true;
+}
+
+} // namespace tz

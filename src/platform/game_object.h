@@ -1,0 +1,125 @@
+#pragma once
+// A node of a scene: name, tag, layer, active flag, a transform and components. The scene owns objects;
+// an object owns its components. Everyone else keeps `Ref`s.
+#include "platform/object.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tz {
+
+class Component;
+class Scene;
+struct TypeInfo;
+
+class GameObject final : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+
+    Scene& scene() const { return *scene_; }
+
+    std::string name;
+    std::string tag;
+    int layer = 0;
+    /// The id this object has in its level file, or one made for a copy. Unique within the scene.
+    std::string id;
+
+    // --- activation ---------------------------------------------------------------------------------
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    /// Activating delivers created (first time) and enabled to the subtree's behaviours inside this call;
+    /// deactivating delivers disabled at once and stops the subtree's routines.
+    void setActive(bool active);
+    bool destroyPending() const { return destroyPending_; }
+
+    // --- transform (positions and scales in world units, angles in degrees) ---------------------------
+    glm::vec3 localPosition() const { return localPosition_; }
+    glm::quat localRotation() const { return localRotation_; }
+    glm::vec3 localScale() const { return localScale_; }
+    glm::vec3 localEulerAngles() const;
+    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalEulerAngles(glm::vec3 degrees);
+    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+
+    glm::mat4 localToWorld() const;
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 eulerAngles() const;
+    glm::vec3 lossyScale() const;
+    void setPosition(glm::vec3 world);
+    void setRotation(glm::quat world);
+    void setEulerAngles(glm::vec3 degrees);
+    glm::vec3 forward() const;
+    /// Turns the object so that its forward (+Z) axis points along `direction`, with `up` as its up.
+    void lookAlong(glm::vec3 direction, glm::vec3 up = {0, 1, 0});
+
+    // --- hierarchy -------------------------------------------------------------------------------------
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    GameObject* child(int index) const { return children_.at(static_cast<size_t>(index)); }
+    /// Re-parents this object (nullptr = scene root). With `keepWorld` the world placement is kept.
+    void setParent(GameObject* newParent, bool keepWorld = true);
+    bool isDescendantOf(const GameObject* ancestor) const;
+
+    // --- components ------------------------------------------------------------------------------------
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component* addComponent(const TypeInfo& type);
+    template <typename T>
+    T* addComponent();
+    template <typename T>
+    T* getComponent() const;
+    template <typename T>
+    T* getComponentInParent() const;
+    Component* getComponent(const TypeInfo& type) const;
+
+private:
+    friend class Scene;
+    void attachComponent(std::unique_ptr<Component> component);
+    void updateActivation(bool wasActive);
+    /// Delivers activation (`now` true) or deactivation events to the subtree that follows this object.
+    void propagateActivation(bool now);
+
+    Scene* scene_;
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+} // namespace tz
+
+#include "platform/component.h"
+
+namespace tz {
+
+template <typename T>
+T* GameObject::addComponent() {
+    return static_cast<T*>(addComponent(T::staticType()));
+}
+
+template <typename T>
+T* GameObject::getComponent() const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <typename T>
+T* GameObject::getComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+}
+
+} // namespace tz

@@ -1,0 +1,250 @@
+#include "platform/scene.h"
+
+#include "platform/component.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace tz {
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() {
+    // Objects first, while the services they detach from still exist.
+    const std::vector<GameObject*> roots = roots_;
+    for (GameObject* r : roots) {
+        r->destroyPending_ = true;
+        teardown(r);
+    }
+    services_.clear();
+}
+
+// --- objects -----------------------------------------------------------------------------------------------
+
+std::string Scene::uniqueId(std::string wanted) {
+    if (wanted.empty()) wanted = "object";
+    if (!byId_.count(wanted)) return wanted;
+    for (;;) {
+        std::string candidate = wanted + "#" + std::to_string(++idCounter_);
+        if (!byId_.count(candidate)) return candidate;
+    }
+}
+
+GameObject* Scene::createObject(std::string objectName, GameObject* parent, std::string id) {
+    auto owned = std::make_unique<GameObject>(*this, std::move(objectName));
+    GameObject* o = owned.get();
+    o->id = uniqueId(id.empty() ? o->name : std::move(id));
+    byId_[o->id] = o;
+    owned_.emplace(o, std::move(owned));
+    o->parent_ = parent;
+    if (parent)
+        parent->children_.push_back(o);
+    else
+        roots_.push_back(o);
+    return o;
+}
+
+void Scene::addRoot(GameObject* o) { roots_.push_back(o); }
+void Scene::removeRoot(GameObject* o) { std::erase(roots_, o); }
+
+GameObject* Scene::findById(std::string_view id) const {
+    auto it = byId_.find(std::string(id));
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+GameObject* Scene::findByName(std::string_view wanted) const {
+    GameObject* found = nullptr;
+    forEachObject([&](GameObject* o) {
+        if (!found && o->name == wanted) found = o;
+    });
+    return found;
+}
+
+void Scene::destroy(GameObject* object) {
+    if (!object || object->destroyPending_) return;
+    struct Mark {
+        void operator()(GameObject* o) const {
+            o->destroyPending_ = true;
+            for (GameObject* c : o->children_) (*this)(c);
+        }
+    };
+    Mark{}(object);
+    pendingDestroy_.push_back(object);
+}
+
+namespace {
+class MapRemap final : public CopyRemap {
+public:
+    std::unordered_map<GameObject*, GameObject*> objects;
+    std::unordered_map<Component*, Component*> components;
+    GameObject* object(GameObject* original) const override {
+        auto it = objects.find(original);
+        return it == objects.end() ? original : it->second;
+    }
+    Component* component(Component* original) const override {
+        auto it = components.find(original);
+        return it == components.end() ? original : it->second;
+    }
+};
+} // namespace
+
+GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
+    ++activationHeld_;
+    MapRemap remap;
+    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+    struct Copy {
+        Scene& scene;
+        MapRemap& remap;
+        std::vector<std::pair<const GameObject*, GameObject*>>& pairs;
+        GameObject* operator()(const GameObject& from, GameObject* under) const {
+            GameObject* to = scene.createObject(from.name, under, from.id);
+            to->tag = from.tag;
+            to->layer = from.layer;
+            to->activeSelf_ = from.activeSelf_;
+            to->localPosition_ = from.localPosition_;
+            to->localRotation_ = from.localRotation_;
+            to->localScale_ = from.localScale_;
+            remap.objects[const_cast<GameObject*>(&from)] = to;
+            pairs.emplace_back(&from, to);
+            for (GameObject* c : from.children_) (*this)(*c, to);
+            return to;
+        }
+    };
+    GameObject* root = Copy{*this, remap, pairs}(original, nullptr);
+    root->setPosition(original.position());
+    root->setRotation(original.rotation());
+    root->setLocalScale(original.lossyScale());
+    for (auto& [from, to] : pairs) {
+        for (const auto& c : from->components_) {
+            std::unique_ptr<Component> made = c->type().create();
+            made->enabled_ = c->enabled_;
+            remap.components[c.get()] = made.get();
+            to->attachComponent(std::move(made));
+        }
+    }
+    for (auto& [from, to] : pairs)
+        for (size_t i = 0; i < from->components_.size(); ++i)
+            for (const FieldInfo& f : from->components_[i]->type().fields)
+                f.copy(*from->components_[i], *to->components_[i], remap);
+    root->setParent(parent, true);
+    --activationHeld_;
+    if (running_ && root->activeInHierarchy()) root->propagateActivation(true);
+    return root;
+}
+
+// --- running -----------------------------------------------------------------------------------------------
+
+void Scene::activate() {
+    assert(!running_);
+    running_ = true;
+    const std::vector<GameObject*> roots = roots_;
+    for (GameObject* r : roots)
+        if (r->activeSelf_ && !r->destroyPending_) r->propagateActivation(true);
+}
+
+void Scene::registerLive(Behaviour& b, bool live) {
+    const TypeInfo& type = b.type();
+    if (live) {
+        if (type.hasTick) tickers_.push_back(&b);
+        if (type.hasLateTick) lateTickers_.push_back(&b);
+        if (!b.started_ && !b.startQueued_) {
+            b.startQueued_ = true;
+            startQueue_.push_back(&b);
+        }
+        return;
+    }
+    auto drop = [&](std::vector<Behaviour*>& list) {
+        auto it = std::find(list.rbegin(), list.rend(), &b);
+        if (it != list.rend()) *it = nullptr;
+    };
+    if (type.hasTick) drop(tickers_);
+    if (type.hasLateTick) drop(lateTickers_);
+    if (b.startQueued_) {
+        drop(startQueue_);
+        b.startQueued_ = false;
+    }
+}
+
+void Scene::runStarts() {
+    // Behaviours enabled by a started event are started in the same pass.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Behaviour* b = startQueue_[i];
+        if (!b) continue;
+        startQueue_[i] = nullptr;
+        b->startQueued_ = false;
+        if (!b->started_ && b->isActiveAndEnabled()) {
+            b->started_ = true;
+            b->started();
+        }
+    }
+    startQueue_.clear();
+}
+
+namespace {
+void compact(std::vector<Behaviour*>& list) { std::erase(list, nullptr); }
+} // namespace
+
+void Scene::runTicks() {
+    const size_t count = tickers_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = tickers_[i];
+        if (b && b->started_ && !b->gameObject()->destroyPending_) b->tick();
+    }
+    compact(tickers_);
+}
+
+void Scene::runLateTicks() {
+    const size_t count = lateTickers_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = lateTickers_[i];
+        if (b && b->started_ && !b->gameObject()->destroyPending_) b->lateTick();
+    }
+    compact(lateTickers_);
+}
+
+void Scene::frame(float dt) {
+    deltaTime_ = dt;
+    time_ += dt;
+    ++frameCount_;
+    tweens_.setClock(time_);
+    for (auto& [type, s] : services_) s->fixedStep(dt);
+    runStarts();
+    runTicks();
+    timers_.runDue(time_);
+    routines_.runDue(time_, frameCount_);
+    tweens_.update(time_);
+    runLateTicks();
+    destroyPending();
+}
+
+void Scene::addService(std::type_index type, std::unique_ptr<SceneService> service) {
+    services_.emplace_back(type, std::move(service));
+    std::stable_sort(services_.begin(), services_.end(),
+                     [](const auto& a, const auto& b) { return a.second->stepOrder() < b.second->stepOrder(); });
+}
+
+void Scene::destroyPending() {
+    // Destroying may mark more objects (a destroyed event destroying another): loop until none is left.
+    while (!pendingDestroy_.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(pendingDestroy_);
+        for (GameObject* o : batch)
+            if (owned_.count(o)) teardown(o);
+    }
+}
+
+void Scene::teardown(GameObject* o) {
+    for (size_t i = o->children_.size(); i-- > 0;) teardown(o->children_[i]);
+    for (auto& c : o->components_) {
+        c->refreshLive();
+        c->beingDestroyed();
+    }
+    if (o->parent_)
+        std::erase(o->parent_->children_, o);
+    else
+        removeRoot(o);
+    byId_.erase(o->id);
+    owned_.erase(o);
+}
+
+} // namespace tz

@@ -1,0 +1,13 @@
+#pragma once
+// The one fixed simulation step of headless runs and of physics.
+
+namespace tz {
+
+/// Headless frame step and physics step. [Units: s]
+inline constexpr float kFixedStep = 1.0f / 60.0f;
+
+/// Tolerance when comparing game times, so that a delay of 3 s fires on the frame that reaches 3 s
+/// despite rounding in the sum of steps. [Units: s]
+inline constexpr double kTimeEpsilon = 1e-6;
+
+} // namespace tz
