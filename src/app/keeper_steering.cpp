@@ -1,13 +1,85 @@
 #include "app/keeper_steering.h"
 
+#include "platform/character_controller.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/navigation_system.h"
+#include "platform/scene.h"
+
+#include <cstdio>
+#include <glm/geometric.hpp>
 
 namespace tz {
+namespace {
 
-Result<std::unique_ptr<KeeperSteering>> KeeperSteering::start(Scene&, const ScenarioCommand&, double) {
-    return Error{"walk_to needs a keeper with a character controller in the level"};
+/// Close enough to a path corner to head for the next one, and to the goal to stop. [Units: m]
+constexpr float kCornerReach = 0.35f;
+constexpr float kArrival = 0.4f;
+/// The path is planned again this often, in case the keeper was pushed off it. [Units: s]
+constexpr double kReplan = 1.0;
+
+GameObject* findKeeper(const Scene& scene) {
+    const auto controllers = scene.findAll<CharacterController>();
+    return controllers.empty() ? nullptr : controllers.front()->gameObject();
 }
 
-KeeperSteering::State KeeperSteering::steer(Scene&, double) { return State::GaveUp; }
+glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+
+} // namespace
+
+Result<std::unique_ptr<KeeperSteering>> KeeperSteering::start(Scene& scene, const ScenarioCommand& cmd, double now) {
+    if (!findKeeper(scene)) return Error{"walk_to: the level has no keeper (an object with a CharacterController)"};
+    std::unique_ptr<KeeperSteering> walk(new KeeperSteering());
+    if (cmd.kind == ScenarioCommand::Kind::WalkToObject) {
+        GameObject* target = scene.findByName(cmd.text);
+        if (!target) return Error{"walk_to: no object named '" + cmd.text + "'"};
+        walk->goal_ = target->position();
+        walk->what_ = cmd.text;
+    } else {
+        walk->goal_ = {cmd.a, 0.0f, cmd.b};
+        char text[64];
+        std::snprintf(text, sizeof text, "(%g, %g)", static_cast<double>(cmd.a), static_cast<double>(cmd.b));
+        walk->what_ = text;
+    }
+    walk->startedAt_ = now;
+    walk->plannedAt_ = -kReplan;
+    return walk;
+}
+
+KeeperSteering::State KeeperSteering::steer(Scene& scene, double now) {
+    GameObject* keeper = findKeeper(scene);
+    if (!keeper) return State::GaveUp;
+    const glm::vec3 here = keeper->position();
+    if (now - startedAt_ > kPatience) {
+        char where[96];
+        std::snprintf(where, sizeof where, " at (%.2f, %.2f)", static_cast<double>(here.x), static_cast<double>(here.z));
+        notice("walk_to " + what_ + ": gave up after 60 s of game time" + where);
+        return State::GaveUp;
+    }
+    if (now - plannedAt_ >= kReplan) {
+        plannedAt_ = now;
+        path_.clear();
+        corner_ = 0;
+        if (const NavMesh* mesh = scene.service<NavigationSystem>().mesh()) path_ = mesh->findPath(here, goal_);
+        if (path_.empty()) path_ = {here, goal_};
+    }
+    // The walk ends at the goal, or at the end of the path when the goal itself cannot be reached.
+    const glm::vec3 end = path_.back();
+    if (glm::length(flat(goal_ - here)) <= kArrival || glm::length(flat(end - here)) <= kArrival * 0.5f)
+        return State::Arrived;
+    while (corner_ + 1 < path_.size() && glm::length(flat(path_[corner_] - here)) <= kCornerReach) ++corner_;
+    const glm::vec3 toCorner = flat(path_[corner_] - here);
+    const float distance = glm::length(toCorner);
+    if (distance < 1e-4f) return State::Walking;
+    glm::vec3 right, up;
+    stickAxes(scene, right, up);
+    const glm::vec3 direction = toCorner / distance;
+    // Full stick on the way, gentler over the last metre so that the keeper does not overshoot.
+    const float strength = corner_ + 1 == path_.size() ? std::clamp(distance, 0.35f, 1.0f) : 1.0f;
+    input().setJoystick(glm::vec2(glm::dot(direction, right), glm::dot(direction, up)) * strength);
+    return State::Walking;
+}
 
 } // namespace tz

@@ -32,6 +32,7 @@ private:
     std::vector<glm::vec3> path_;
     size_t corner_ = 0;
     double startedAt_ = 0.0;
+    double plannedAt_ = 0.0;
 };
 
 } // namespace tz

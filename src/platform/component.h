@@ -20,6 +20,8 @@ public:
     /// Enabled and on an object active in the hierarchy (and not being destroyed).
     bool isActiveAndEnabled() const { return live_; }
     virtual const TypeInfo& type() const = 0;
+    /// The owning object has been active at least once (behaviours: they have been created).
+    bool activatedOnce() const { return activatedOnce_; }
 
 protected:
     /// The component became live (active and enabled) or stopped being live. Engine components attach to
@@ -29,7 +31,6 @@ protected:
     virtual void firstActivation() {}
     /// Called once right before the component is deleted.
     virtual void beingDestroyed() {}
-    bool activatedOnce() const { return activatedOnce_; }
 
 private:
     friend class GameObject;

@@ -147,6 +147,18 @@ Component* GameObject::addComponent(const TypeInfo& type) {
     return raw;
 }
 
+void GameObject::removeComponent(Component* component) {
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [&](const std::unique_ptr<Component>& c) { return c.get() == component; });
+    if (it == components_.end()) return;
+    std::unique_ptr<Component> owned = std::move(*it);
+    components_.erase(it);
+    // Out of the list first, so that nothing reaches it through its object while it says goodbye.
+    owned->enabled_ = false;
+    owned->refreshLive();
+    owned->beingDestroyed();
+}
+
 Component* GameObject::getComponent(const TypeInfo& type) const {
     for (const auto& c : components_)
         if (&c->type() == &type) return c.get();

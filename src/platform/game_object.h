@@ -78,6 +78,9 @@ public:
     template <typename T>
     T* getComponentInParent() const;
     Component* getComponent(const TypeInfo& type) const;
+    /// Removes and deletes a component at once (a body taken off a picked-up piece). It gets its last
+    /// events (disabled, destroyed) inside this call.
+    void removeComponent(Component* component);
 
 private:
     friend class Scene;

@@ -3,6 +3,7 @@
 // y up from the canvas centre, on a portrait reference of 1080 by 1920); with `worldSpace` it floats at the
 // object's world position and faces the camera (prices on tiles, payments over visitors).
 #include "platform/component.h"
+#include "platform/render_frame.h"
 
 #include <optional>
 
@@ -12,7 +13,6 @@
 
 namespace tz {
 
-enum class TextAlign { Left, Center, Right };
 std::optional<TextAlign> parseEnum(std::string_view name, TextAlign*);
 std::string_view enumName(TextAlign align);
 

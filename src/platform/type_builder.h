@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 
 #include <deque>
+#include <map>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
@@ -202,6 +203,33 @@ struct FieldTraits<std::vector<E>> : SequenceFieldTraits<std::vector<E>> {};
 template <typename E>
 struct FieldTraits<std::deque<E>> : SequenceFieldTraits<std::deque<E>> {};
 
+/// A JSON object of named values ({"MoveSpeed": 0.2}).
+template <typename E>
+struct FieldTraits<std::map<std::string, E>> {
+    static constexpr const char* expected = "an object of named values";
+    static FieldLoad load(std::map<std::string, E>& v, const nlohmann::json& j, const IdResolver& ids) {
+        if (!j.is_object()) return fieldError("expected an object of named values");
+        std::map<std::string, E> out;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            E e{};
+            auto r = FieldTraits<E>::load(e, it.value(), ids);
+            if (!r) return fieldError(it.key() + ": " + r.error());
+            out.emplace(it.key(), std::move(e));
+        }
+        v = std::move(out);
+        return true;
+    }
+    static nlohmann::json save(const std::map<std::string, E>& v) {
+        auto o = nlohmann::json::object();
+        for (const auto& [k, e] : v) o[k] = FieldTraits<E>::save(e);
+        return o;
+    }
+    static void copy(const std::map<std::string, E>& s, std::map<std::string, E>& d, const CopyRemap& remap) {
+        d.clear();
+        for (const auto& [k, e] : s) FieldTraits<E>::copy(e, d[k], remap);
+    }
+};
+
 template <typename T>
 class TypeBuilder {
 public:
@@ -215,8 +243,10 @@ public:
         info_.create = [] { return std::unique_ptr<Component>(new T()); };
     }
 
-    template <typename M>
-    TypeBuilder& field(std::string name, M T::*member) {
+    /// A field of T, or of a base class of T (colliders share `center` and `isTrigger`).
+    template <typename M, typename C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& field(std::string name, M C::*member) {
         using Traits = FieldTraits<M>;
         FieldInfo f;
         f.name = std::move(name);

@@ -1,0 +1,66 @@
+#pragma once
+// The coin wallet: every change of the stored coin balance goes through it, and it owns the coin objects:
+// world coins that paying visitors leave in a cage's pile, and screen coins that fly to the counter when the
+// keeper collects a world coin. Both kinds are pooled, made when the level starts and never destroyed.
+#include "platform/component.h"
+#include "platform/routine.h"
+#include "platform/text_label.h"
+#include "platform/tweens.h"
+
+#include <deque>
+
+namespace tz {
+
+class CoinManager final : public Behaviour {
+    TZ_COMPONENT(CoinManager)
+public:
+    /// The first wallet created; a later one does not replace it.
+    static inline Ref<CoinManager> _instance;
+    /// The coin counter: the stored total as a plain integer.
+    Ref<TextLabel> mainUIText;
+    /// The screen coin template.
+    Ref<GameObject> animatedCoinPrefab;
+    /// Where flights end: the counter's point on the screen overlay, read when a flight starts.
+    Ref<GameObject> target;
+    /// Inactive world coins ready for use, first in first out.
+    std::deque<Ref<GameObject>> coinsQueue;
+    /// Inactive screen coins ready for use.
+    std::deque<Ref<GameObject>> animatedMoneyQueue;
+    /// Parent of every screen coin (on the screen overlay).
+    Ref<GameObject> animatedMoneyParent;
+    /// Range of a flight's duration. [Units: s]
+    float minAnimDuration = 0.0f;
+    float maxAnimDuration = 0.0f;
+    Ease easeType = Ease::Linear;
+    /// The world coin template (with Moeny, tagged "Money", a trigger volume).
+    Ref<GameObject> moneyPrefb;
+    /// Backing value of the Coins property.
+    int _c = 0;
+
+    /// Pool sizes at creation, and how much an empty pool grows.
+    static constexpr int kInitialPool = 20;
+    static constexpr int kPoolGrowth = 5;
+    /// A pile holds at most this many children before coins are only shown and taken back.
+    static constexpr int kFullPile = 50;
+
+    void created() override;
+
+    int Coins() const { return _c; }
+    /// Adds `v` to the stored balance (it does not replace it) and shows the total.
+    void setCoins(int v);
+    /// Adds `amount` (negative to spend) to the stored total and shows it. No bound, no check.
+    void deductCoin(int amount);
+    /// Returns a touched world coin to the pool and flies a screen coin to the counter; the coin's value is
+    /// credited when the flight lands.
+    void animateMoney(GameObject* g);
+    /// Lays one world coin per 5 of `amount` into the pile under `parentObject`.
+    void AddCoins(GameObject* collectedCoinPosition, int amount, GameObject* parentObject, bool isLeft, float min,
+                  float max);
+
+private:
+    void PrepareCoins(int coinNo);
+    void PrepareMoneyForAnimation(int coinNo);
+    Routine DisableObject(Ref<GameObject> g);
+};
+
+} // namespace tz

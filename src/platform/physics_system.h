@@ -1,0 +1,64 @@
+#pragma once
+// The scene's physics: keeps the physics world in step with the scene's colliders, bodies and character
+// controllers, and dispatches the world's pair events to behaviours. Runs at the fixed physics step whatever
+// the frame time, in phase (1) of the frame, after navigation.
+#include "platform/object.h"
+#include "platform/physics_world.h"
+#include "platform/scene.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace tz {
+
+class Collider;
+class Rigidbody;
+class CharacterController;
+class GameObject;
+
+class PhysicsSystem final : public SceneService {
+public:
+    explicit PhysicsSystem(Scene& scene);
+    ~PhysicsSystem() override;
+
+    void attach(Collider& collider);
+    void detach(Collider& collider);
+    void attach(Rigidbody& body);
+    void detach(Rigidbody& body);
+    void attach(CharacterController& controller);
+    void detach(CharacterController& controller);
+
+    void fixedStep(float dt) override;
+    int stepOrder() const override { return 10; }
+    PhysicsWorld& world() { return world_; }
+    void setLayersCollide(int a, int b, bool collide) { world_.setLayersCollide(a, b, collide); }
+
+private:
+    struct Entry {
+        Ref<GameObject> object; ///< the collider's object
+        Ref<GameObject> owner;  ///< the object owning its body (may be the same), or none
+        Collider* collider;     ///< none for a character controller's capsule
+    };
+    struct BodyEntry {
+        Ref<GameObject> object;
+        BodyKind kind;
+        BodyId id;
+    };
+    void step(float dt);
+    void dispatch(const PairEvent& event);
+    void deliver(const Entry& to, GameObject& other, PairEventKind kind);
+    /// Re-attaches the live colliders under `root` (a body appeared or went away above them).
+    void rebind(GameObject& root);
+    BodyId bodyFor(const GameObject& object, GameObject** owner) const;
+
+    Scene& scene_;
+    PhysicsWorld world_;
+    std::unordered_map<ColliderId, Entry> colliders_;
+    std::vector<Collider*> statics_;
+    std::vector<BodyEntry> bodies_;
+    std::vector<CharacterController*> characters_;
+    std::uint64_t nextSortKey_ = 1;
+    float accumulator_ = 0.0f;
+};
+
+} // namespace tz
