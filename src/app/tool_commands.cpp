@@ -4,6 +4,7 @@
 #include "frame/StoredKeys.h"
 #include "platform/game_object.h"
 #include "platform/level_file.h"
+#include "platform/navigation_system.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -124,11 +125,32 @@ int runInspectCommand(const Options& options) {
         notice(scene.error());
         return 2;
     }
+    // The navmesh as the level would build it when it starts, from its active objects.
+    Scene& level = **scene;
+    NavigationSystem& navigation = level.service<NavigationSystem>();
+    const NavMesh* mesh = navigation.mesh();
+    nlohmann::json nav = {{"built", mesh != nullptr}};
+    if (mesh) {
+        const auto [lo, hi] = mesh->bounds();
+        nav["polygons"] = mesh->polygonCount();
+        nav["bounds"] = {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
+    } else {
+        nav["error"] = navigation.buildError();
+    }
     if (options.json) {
-        std::cout << snapshotScene(**scene).dump(1) << '\n';
+        nlohmann::json out = snapshotScene(level);
+        out["navmesh"] = nav;
+        std::cout << out.dump(1) << '\n';
         return 0;
     }
-    for (const GameObject* root : (*scene)->roots()) printTree(*root, 0);
+    for (const GameObject* root : level.roots()) printTree(*root, 0);
+    if (mesh)
+        std::printf("navmesh: %d polygons, bounds (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)\n", mesh->polygonCount(),
+                    nav["bounds"][0][0].get<double>(), nav["bounds"][0][1].get<double>(),
+                    nav["bounds"][0][2].get<double>(), nav["bounds"][1][0].get<double>(),
+                    nav["bounds"][1][1].get<double>(), nav["bounds"][1][2].get<double>());
+    else
+        std::printf("navmesh: none (%s)\n", navigation.buildError().c_str());
     return 0;
 }
 

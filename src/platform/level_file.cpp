@@ -178,10 +178,26 @@ private:
             }
             for (auto c = k.value().begin(); c != k.value().end(); ++c) {
                 const std::string cPlace = place + ".components." + c.key();
+                // "Type" is the first component of that type, "Type#2" the third.
+                std::string typeName = c.key();
+                size_t wanted = 0;
+                if (auto hash = typeName.find('#'); hash != std::string::npos) {
+                    const std::string index = typeName.substr(hash + 1);
+                    if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) {
+                        fail(cPlace, "expected Type or Type#N");
+                        return false;
+                    }
+                    wanted = std::stoul(index);
+                    typeName.erase(hash);
+                }
                 json* component = nullptr;
+                size_t seen = 0;
                 if (target.data.contains("components"))
                     for (json& existing : target.data["components"])
-                        if (existing.is_object() && existing.value("type", "") == c.key()) component = &existing;
+                        if (existing.is_object() && existing.value("type", "") == typeName && seen++ == wanted) {
+                            component = &existing;
+                            break;
+                        }
                 if (!component) {
                     fail(cPlace, "the object has no " + c.key() + " to override");
                     return false;
@@ -192,7 +208,7 @@ private:
                 }
                 for (auto f = c.value().begin(); f != c.value().end(); ++f) {
                     (*component)[f.key()] = f.value();
-                    target.overridePlaces["components." + c.key() + "." + f.key()] = cPlace + "." + f.key();
+                    target.overridePlaces["components." + typeName + "." + f.key()] = cPlace + "." + f.key();
                 }
             }
         }
@@ -324,6 +340,37 @@ private:
     std::vector<Pending> pending_;
 };
 
+/// The level-wide settings: what each service reads, checked before anything is built.
+std::optional<std::string> checkSettings(const json& settings) {
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        const std::string place = "settings." + it.key();
+        const json& v = it.value();
+        if (it.key() == "navigation") {
+            if (!v.is_object()) return place + ": expected an object";
+            for (auto n = v.begin(); n != v.end(); ++n) {
+                if (n.key() != "agentRadius" && n.key() != "agentHeight" && n.key() != "cellSize")
+                    return place + ": unknown key '" + n.key() + "'";
+                if (!n.value().is_number() || n.value().get<double>() <= 0)
+                    return place + "." + n.key() + ": expected a number above 0";
+            }
+        } else if (it.key() == "physics") {
+            if (!v.is_object()) return place + ": expected an object";
+            for (auto n = v.begin(); n != v.end(); ++n) {
+                if (n.key() != "ignoreLayers") return place + ": unknown key '" + n.key() + "'";
+                bool ok = n.value().is_array();
+                for (const json& pair : ok ? n.value() : json::array())
+                    ok = ok && pair.is_array() && pair.size() == 2 && pair[0].is_number_integer() &&
+                         pair[1].is_number_integer() && pair[0].get<int>() >= 0 && pair[0].get<int>() < 32 &&
+                         pair[1].get<int>() >= 0 && pair[1].get<int>() < 32;
+                if (!ok) return place + ".ignoreLayers: expected pairs of layers [[a, b], ...], each 0 to 31";
+            }
+        } else {
+            return place + ": unknown setting";
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Result<LevelDocument> parseLevelText(std::string_view text, std::string label) {
@@ -382,6 +429,7 @@ Result<std::unique_ptr<Scene>> buildLevel(const LevelDocument& document, std::st
     auto scene = std::make_unique<Scene>(std::move(sceneName));
     if (root.contains("settings")) {
         if (!root["settings"].is_object()) return Error{label + ": settings: expected an object"};
+        if (auto fault = checkSettings(root["settings"])) return Error{label + ": " + *fault};
         scene->settings = root["settings"];
     }
     Builder builder(*scene, label);

@@ -16,7 +16,17 @@ namespace {
 Pose worldPose(const GameObject& o) { return {o.position(), o.rotation()}; }
 } // namespace
 
-PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {}
+PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
+    // settings.physics.ignoreLayers: [[a, b], ...] pairs of layers that neither pair nor block each other.
+    if (!scene.settings.contains("physics")) return;
+    const auto& physics = scene.settings["physics"];
+    if (!physics.contains("ignoreLayers") || !physics["ignoreLayers"].is_array()) return;
+    for (const auto& pair : physics["ignoreLayers"]) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer()) continue;
+        const int a = pair[0], b = pair[1];
+        if (a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount) world_.setLayersCollide(a, b, false);
+    }
+}
 PhysicsSystem::~PhysicsSystem() = default;
 
 BodyId PhysicsSystem::bodyFor(const GameObject& object, GameObject** owner) const {
@@ -82,7 +92,7 @@ void PhysicsSystem::rebind(GameObject& root) {
 void PhysicsSystem::attach(Rigidbody& body) {
     GameObject& o = *body.gameObject();
     body.id_ = world_.addBody(body.kind, body.mass, worldPose(o));
-    bodies_.push_back({&o, body.kind, body.id_});
+    bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation()});
     rebind(o);
 }
 
@@ -134,15 +144,24 @@ void PhysicsSystem::fixedStep(float dt) {
 void PhysicsSystem::step(float dt) {
     const glm::vec2 stick = input().joystick();
     for (size_t i = 0; i < characters_.size(); ++i) characters_[i]->move(world_, stick, dt);
-    for (const BodyEntry& b : bodies_)
-        if (b.kind == BodyKind::Kinematic && b.object) world_.setBodyPose(b.id, worldPose(*b.object));
+    for (BodyEntry& b : bodies_) {
+        if (!b.object) continue;
+        if (b.kind == BodyKind::Kinematic) {
+            world_.setBodyPose(b.id, worldPose(*b.object));
+        } else if (b.object->position() != b.writtenPosition || b.object->rotation() != b.writtenRotation) {
+            world_.setBodyPose(b.id, worldPose(*b.object));
+            world_.setBodyVelocity(b.id, glm::vec3(0.0f));
+        }
+    }
     for (Collider* c : statics_) world_.setColliderPose(c->id_, worldPose(*c->gameObject()));
     world_.step(dt);
-    for (const BodyEntry& b : bodies_) {
+    for (BodyEntry& b : bodies_) {
         if (b.kind != BodyKind::Dynamic || !b.object) continue;
         const Pose p = world_.bodyPose(b.id);
         b.object->setPosition(p.position);
         b.object->setRotation(p.rotation);
+        b.writtenPosition = b.object->position();
+        b.writtenRotation = b.object->rotation();
     }
     // Handlers may add or remove colliders; the events of this step stay valid until the next one.
     const std::vector<PairEvent> events(world_.events().begin(), world_.events().end());

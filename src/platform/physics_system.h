@@ -43,6 +43,10 @@ private:
         Ref<GameObject> object;
         BodyKind kind;
         BodyId id;
+        /// A dynamic body's pose as last written to its object: a different pose there was set by game code,
+        /// and the body follows it (a coin placed in a pile, a dung piece put under its animal).
+        glm::vec3 writtenPosition{0.0f};
+        glm::quat writtenRotation{1, 0, 0, 0};
     };
     void step(float dt);
     void dispatch(const PairEvent& event);

@@ -1,0 +1,322 @@
+// The renderer on a real off-screen context (Mesa's llvmpipe through EGL's surfaceless platform).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/gl/headless_context.h"
+#include "platform/gl/image_file.h"
+#include "platform/gl/renderer.h"
+
+namespace tz {
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 240;
+const glm::vec4 kSky(0.5f, 0.7f, 0.9f, 1.0f);
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A context with a renderer on it, or the reason there is none.
+struct Target {
+    std::optional<HeadlessContext> context;
+    std::optional<Renderer> renderer;
+    std::string failure;
+
+    explicit Target(HeadlessOptions options) {
+        auto created = HeadlessContext::create(kWidth, kHeight, options);
+        if (!created) {
+            failure = created.error();
+            return;
+        }
+        context.emplace(std::move(*created));
+        auto made = Renderer::create();
+        if (!made) {
+            failure = made.error();
+            return;
+        }
+        renderer.emplace(std::move(*made));
+    }
+    ~Target() {
+        if (!context)
+            return;
+        context->makeCurrent();
+        renderer.reset();
+    }
+
+    std::vector<std::uint8_t> render(const RenderFrame& frame) {
+        context->makeCurrent();
+        renderer->draw(frame, kWidth, kHeight);
+        return context->readPixels();
+    }
+};
+
+Rgb pixel(const std::vector<std::uint8_t>& image, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+    return {image[at], image[at + 1], image[at + 2]};
+}
+
+// The camera looks at the origin from above and in front, like the game's.
+RenderFrame baseFrame() {
+    RenderFrame frame;
+    frame.cameraPosition = {0.0f, 4.0f, 6.0f};
+    frame.view = glm::lookAt(frame.cameraPosition, glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    frame.projection = glm::perspective(glm::radians(45.0f), float(kWidth) / kHeight, 0.1f, 100.0f);
+    frame.skyColor = kSky;
+    return frame;
+}
+
+void addGround(RenderFrame& frame) {
+    frame.meshes.push_back(
+        {MeshKind::Plane, glm::scale(glm::mat4(1.0f), glm::vec3(20.0f)), {0.5f, 0.8f, 0.4f, 1}});
+}
+
+glm::ivec2 toPixel(const RenderFrame& frame, glm::vec3 world) {
+    const glm::vec4 clip = frame.projection * frame.view * glm::vec4(world, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {int((ndc.x * 0.5f + 0.5f) * kWidth), int((0.5f - ndc.y * 0.5f) * kHeight)};
+}
+
+glm::mat4 at(glm::vec3 position, float scale = 1.0f) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), position), glm::vec3(scale));
+}
+
+class RenderTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { target = new Target(HeadlessOptions{}); }
+    static void TearDownTestSuite() {
+        delete target;
+        target = nullptr;
+    }
+    void SetUp() override {
+        if (!target->renderer)
+            GTEST_SKIP() << "no off-screen OpenGL here: " << target->failure;
+    }
+    static Target* target;
+};
+Target* RenderTest::target = nullptr;
+
+TEST_F(RenderTest, BoxInFrontOfTheCameraAndSkyAround) {
+    RenderFrame frame = baseFrame();
+    frame.meshes.push_back({MeshKind::Box, glm::mat4(1.0f), {1, 0, 0, 1}});
+    const auto image = target->render(frame);
+
+    const Rgb centre = pixel(image, kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.r, 120);
+    EXPECT_LT(centre.g, 30);
+    EXPECT_LT(centre.b, 30);
+    for (const glm::ivec2 corner : {glm::ivec2(0, 0), glm::ivec2(kWidth - 1, kHeight - 1)}) {
+        const Rgb sky = pixel(image, corner.x, corner.y);
+        EXPECT_NEAR(sky.r, 128, 1);
+        EXPECT_NEAR(sky.g, 179, 1);
+        EXPECT_NEAR(sky.b, 230, 1);
+    }
+}
+
+// The light wraps around: the lit top is brighter than the side facing away, and that side is not black.
+TEST_F(RenderTest, SoftLightShadesFacesByTheirTurnToTheLight) {
+    RenderFrame frame = baseFrame();
+    frame.lightDirection = {0.0f, -1.0f, 0.0f};
+    frame.meshes.push_back({MeshKind::Box, glm::mat4(1.0f), {1, 1, 1, 1}});
+    const auto image = target->render(frame);
+
+    const Rgb top = pixel(image, toPixel(frame, {0, 0.5f, 0}).x, toPixel(frame, {0, 0.5f, 0}).y);
+    const Rgb front = pixel(image, toPixel(frame, {0, 0, 0.5f}).x, toPixel(frame, {0, 0, 0.5f}).y);
+    EXPECT_GT(top.g, front.g + 40);
+    EXPECT_GT(front.g, 40);
+}
+
+// Instances are regrouped by primitive for drawing; each must keep its own transform and colour.
+TEST_F(RenderTest, EveryPrimitiveKeepsItsPlaceAndColourWhenRegrouped) {
+    const std::array<std::pair<MeshKind, glm::vec4>, 6> row = {{
+        {MeshKind::Sphere, {1, 0, 0, 1}},
+        {MeshKind::Box, {0, 1, 0, 1}},
+        {MeshKind::Capsule, {0, 0, 1, 1}},
+        {MeshKind::Sphere, {1, 1, 0, 1}},
+        {MeshKind::Cylinder, {1, 0, 1, 1}},
+        {MeshKind::Cone, {0, 1, 1, 1}},
+    }};
+    RenderFrame frame = baseFrame();
+    frame.lightDirection = {0.0f, 0.0f, -1.0f}; // straight from the camera's side: every front face lit
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const glm::vec3 position(0.0f, 2.6f - float(i), 0.0f);
+        frame.meshes.push_back({row[i].first, at(position, 0.6f), row[i].second});
+    }
+    const auto image = target->render(frame);
+
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "mesh " << i);
+        const glm::ivec2 p = toPixel(frame, {0.0f, 2.6f - float(i), 0.0f});
+        const Rgb c = pixel(image, p.x, p.y);
+        EXPECT_EQ(c.r > 100, row[i].second.r > 0.5f);
+        EXPECT_EQ(c.g > 100, row[i].second.g > 0.5f);
+        EXPECT_EQ(c.b > 100, row[i].second.b > 0.5f);
+    }
+}
+
+// Meshes out of view are skipped; one whose centre is off screen but which reaches into view is not.
+TEST_F(RenderTest, MeshReachingIntoViewFromOffScreenIsDrawn) {
+    RenderFrame frame = baseFrame();
+    frame.meshes.push_back({MeshKind::Box, glm::scale(at({6.5f, 0, 0}), {10, 1, 1}), {1, 0, 0, 1}});
+    ASSERT_GT(toPixel(frame, {6.5f, 0, 0}).x, kWidth) << "the centre must be off screen";
+    const glm::ivec2 p = toPixel(frame, {1.8f, 0, 0.5f});
+    const Rgb c = pixel(target->render(frame), p.x, p.y);
+    EXPECT_GT(c.r, 120);
+    EXPECT_LT(c.g, 30);
+}
+
+TEST_F(RenderTest, TranslucentMeshBlendsOverWhatIsBehindIt) {
+    RenderFrame frame = baseFrame();
+    frame.meshes.push_back({MeshKind::Box, at({0, 0, 1.5f}), {0, 0, 1, 0.5f}}); // nearer, listed first
+    frame.meshes.push_back({MeshKind::Box, glm::mat4(1.0f), {1, 0, 0, 1}});
+    const glm::ivec2 p = toPixel(frame, {0, 0, 0.5f});
+    const Rgb c = pixel(target->render(frame), p.x, p.y);
+    EXPECT_GT(c.r, 50);
+    EXPECT_GT(c.b, 50);
+    EXPECT_LT(c.g, 30);
+}
+
+TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderItOnly) {
+    RenderFrame frame = baseFrame();
+    addGround(frame);
+    const auto bare = target->render(frame);
+    frame.shadows.push_back({{0.0f, 0.0f, 0.0f}, 1.0f});
+    const auto shaded = target->render(frame);
+
+    const glm::ivec2 under = toPixel(frame, {0, 0, 0});
+    const glm::ivec2 beside = toPixel(frame, {2.5f, 0, 0});
+    EXPECT_LT(pixel(shaded, under.x, under.y).g, pixel(bare, under.x, under.y).g * 0.8);
+    EXPECT_EQ(pixel(shaded, beside.x, beside.y).g, pixel(bare, beside.x, beside.y).g);
+}
+
+TEST_F(RenderTest, LineLiesOnTheGroundInItsColour) {
+    RenderFrame frame = baseFrame();
+    addGround(frame);
+    frame.lines.push_back({{-2, 0, 0}, {2, 0, 0}, 0.3f, {1, 1, 1, 1}});
+    const auto image = target->render(frame);
+    const glm::ivec2 on = toPixel(frame, {1, 0, 0});
+    const glm::ivec2 off = toPixel(frame, {1, 0, 1});
+    const Rgb line = pixel(image, on.x, on.y);
+    EXPECT_GT(std::min({line.r, line.g, line.b}), 240);
+    EXPECT_LT(pixel(image, off.x, off.y).r, 200);
+}
+
+// Green text over a dark rect: the text's pixels sit inside the rect, placed by the anchor and alignment.
+TEST_F(RenderTest, UiTextIsDrawnAtItsAnchorOverARect) {
+    struct Case {
+        TextAlign align;
+        float anchorX;
+    };
+    const glm::vec2 rectMin(10, 100), rectMax(150, 140);
+    for (const Case& c :
+         {Case{TextAlign::Left, 20.0f}, Case{TextAlign::Center, 80.0f}, Case{TextAlign::Right, 140.0f}}) {
+        SCOPED_TRACE(testing::Message() << "align " << int(c.align));
+        RenderFrame frame = baseFrame();
+        frame.ui.push_back(UiRect{rectMin, rectMax, {0.1f, 0.1f, 0.1f, 1}, 6.0f, 0.0f});
+        frame.ui.push_back(UiText{{c.anchorX, 120.0f}, 28.0f, {0, 1, 0, 1}, "Zoo 42", c.align});
+        const auto image = target->render(frame);
+
+        int minX = kWidth, maxX = -1, minY = kHeight, maxY = -1, dark = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb p = pixel(image, x, y);
+                if (p.r < 40 && p.b < 40 && p.g < 40)
+                    ++dark;
+                if (p.g < 200 || p.r > 60 || p.b > 60)
+                    continue;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        }
+        ASSERT_GE(maxX, 0) << "no text pixels";
+        EXPECT_GT(dark, 1000);
+        EXPECT_GE(minX, rectMin.x);
+        EXPECT_LE(maxX, rectMax.x);
+        EXPECT_GE(minY, rectMin.y);
+        EXPECT_LE(maxY, rectMax.y);
+        EXPECT_GT(maxX - minX, 50) << "the text is some 28 px letters wide";
+        EXPECT_NEAR((minY + maxY) / 2.0, 120.0, 4.0);
+        const double measured = c.align == TextAlign::Left     ? minX
+                                : c.align == TextAlign::Center ? (minX + maxX) / 2.0
+                                                               : maxX;
+        EXPECT_NEAR(measured, c.anchorX, 6.0) << "the side bearings of the glyphs are a few pixels";
+    }
+    EXPECT_TRUE(target->renderer->hasDejaVu()) << "DejaVu Sans is installed on this machine";
+}
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t bigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+           std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+TEST_F(RenderTest, WriteImageStoresTheFrameAsPngOrJpeg) {
+    RenderFrame frame = baseFrame();
+    frame.meshes.push_back({MeshKind::Sphere, glm::mat4(1.0f), {1, 0.5f, 0, 1}});
+    const auto image = target->render(frame);
+    const std::filesystem::path folder = testing::TempDir();
+
+    const std::filesystem::path png = folder / "tidyzoo_render_test.PNG";
+    ASSERT_TRUE(writeImage(png, kWidth, kHeight, image).ok());
+    const auto pngBytes = readFile(png);
+    ASSERT_GT(pngBytes.size(), 24u);
+    const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), pngBytes.begin()));
+    EXPECT_EQ(bigEndian(pngBytes, 16), std::uint32_t(kWidth));
+    EXPECT_EQ(bigEndian(pngBytes, 20), std::uint32_t(kHeight));
+
+    const std::filesystem::path jpeg = folder / "tidyzoo_render_test.jpeg";
+    ASSERT_TRUE(writeImage(jpeg, kWidth, kHeight, image).ok());
+    const auto jpegBytes = readFile(jpeg);
+    ASSERT_GT(jpegBytes.size(), 3u);
+    EXPECT_EQ(jpegBytes[0], 0xFF);
+    EXPECT_EQ(jpegBytes[1], 0xD8);
+    std::filesystem::remove(png);
+    std::filesystem::remove(jpeg);
+
+    for (const std::filesystem::path& bad :
+         {folder / "shot.bmp", folder / "shot", folder / "missing" / "shot.png"}) {
+        const Result<bool> written = writeImage(bad, kWidth, kHeight, image);
+        ASSERT_FALSE(written.ok()) << bad;
+        EXPECT_NE(written.error().find(bad.string()), std::string::npos) << written.error();
+    }
+}
+
+// What a phone runs: the same shaders and the UI backend on OpenGL ES 3.0.
+TEST(RenderGlesTest, SceneAndTextRenderOnOpenGlEs3) {
+    Target gles(HeadlessOptions{.gles = true, .samples = 0});
+    if (!gles.renderer)
+        GTEST_SKIP() << "no off-screen OpenGL ES here: " << gles.failure;
+    RenderFrame frame = baseFrame();
+    addGround(frame);
+    frame.meshes.push_back({MeshKind::Box, glm::mat4(1.0f), {1, 0, 0, 1}});
+    frame.shadows.push_back({{1.5f, 0.0f, 0.0f}, 0.5f});
+    frame.ui.push_back(UiText{{80.0f, 20.0f}, 20.0f, {0, 1, 0, 1}, "ES", TextAlign::Center});
+    const auto image = gles.render(frame);
+
+    const Rgb centre = pixel(image, kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.r, 120);
+    EXPECT_LT(centre.g, 30);
+    int green = 0;
+    for (int y = 5; y < 35; ++y) {
+        for (int x = 60; x < 100; ++x)
+            green += pixel(image, x, y).g > 200 && pixel(image, x, y).r < 60;
+    }
+    EXPECT_GT(green, 10);
+}
+
+} // namespace
+} // namespace tz
