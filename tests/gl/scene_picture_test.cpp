@@ -1,0 +1,85 @@
+// The picture of a scene: a level's camera, meshes, canvas labels and world-space labels described for the
+// renderer and drawn off screen, checked at the pixels where known objects project.
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/gl/headless_context.h"
+#include "platform/gl/renderer.h"
+#include "platform/scene_view.h"
+#include "support/scene_fixture.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace tz {
+namespace {
+
+constexpr int kWidth = 180;
+constexpr int kHeight = 320;
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel at(const std::vector<std::uint8_t>& rgba, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+}
+
+/// Pixels inside the rectangle (top-left origin) that are near the colour.
+int countNear(const std::vector<std::uint8_t>& rgba, glm::ivec2 lo, glm::ivec2 hi, Pixel want) {
+    int n = 0;
+    for (int y = std::max(lo.y, 0); y < std::min(hi.y, kHeight); ++y)
+        for (int x = std::max(lo.x, 0); x < std::min(hi.x, kWidth); ++x) {
+            const Pixel p = at(rgba, x, y);
+            if (std::abs(p.r - want.r) < 60 && std::abs(p.g - want.g) < 60 && std::abs(p.b - want.b) < 60) ++n;
+        }
+    return n;
+}
+
+constexpr const char* kScene = R"({
+  "objects": [
+    { "id": "camera", "position": [0, 0, -6],
+      "components": [ { "type": "Camera", "fieldOfView": 50, "background": [0.5, 0.7, 0.9, 1] } ] },
+    { "id": "box", "position": [0, 0, 0],
+      "components": [ { "type": "MeshRenderer", "mesh": "Box", "size": [1.5, 1.5, 1.5], "color": [1, 0, 0, 1] } ] },
+    { "id": "price", "position": [0, -2.2, 0],
+      "components": [ { "type": "TextLabel", "worldSpace": true, "text": "888", "fontSize": 0.9, "color": [0, 1, 0, 1] } ] },
+    { "id": "canvas", "components": [ { "type": "Canvas" } ],
+      "children": [
+        { "id": "counter", "position": [0, 800, 0],
+          "components": [ { "type": "TextLabel", "text": "8888", "fontSize": 150, "color": [1, 1, 0, 1] } ] } ] }
+  ]
+})";
+
+TEST(ScenePicture, ObjectsAndLabelsAreDrawnWhereTheyProject) {
+    auto context = HeadlessContext::create(kWidth, kHeight);
+    if (!context) GTEST_SKIP() << "no off-screen GL here: " << context.error();
+    auto renderer = Renderer::create();
+    ASSERT_TRUE(renderer) << renderer.error();
+
+    test::SceneFixture f;
+    setScreen({kWidth, kHeight});
+    f.load(kScene);
+    f.activate();
+    f.step();
+    renderer->draw(describeFrame(f.scene(), kWidth, kHeight), kWidth, kHeight);
+    const std::vector<std::uint8_t> pixels = context->readPixels();
+
+    const Pixel centre = at(pixels, kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.r, 120) << "the red box is at the centre";
+    EXPECT_LT(centre.g, 60);
+    const Pixel corner = at(pixels, 2, 2);
+    EXPECT_NEAR(corner.r, 0.5 * 255, 12) << "the sky at a corner";
+    EXPECT_NEAR(corner.b, 0.9 * 255, 12);
+
+    // The world-space label sits where the camera projects its object.
+    const glm::vec3 p = Camera::main(f.scene())->worldToScreenPoint(f.object("price").position());
+    const glm::ivec2 label{static_cast<int>(p.x), kHeight - static_cast<int>(p.y)};
+    EXPECT_GT(countNear(pixels, label - glm::ivec2(40, 14), label + glm::ivec2(40, 14), {0, 255, 0}), 20);
+    // The canvas label sits 800 reference units above the screen's centre.
+    const int canvasY = kHeight / 2 - static_cast<int>(800.0f * kHeight / 1920.0f);
+    EXPECT_GT(countNear(pixels, {kWidth / 2 - 60, canvasY - 14}, {kWidth / 2 + 60, canvasY + 14}, {255, 255, 0}), 20);
+}
+
+} // namespace
+} // namespace tz
