@@ -1,0 +1,80 @@
+// Headless simulation speed of the built-in level: game seconds simulated per wall second, with every cage
+// bought and full of animals (so dung keeps dropping), and with the visitor pool at 50.
+#include "frame/StoredKeys.h"
+#include "platform/engine.h"
+#include "platform/level_file.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/scene_manager.h"
+#include "platform/time_step.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+
+namespace tz {
+namespace {
+
+const char* kCages[] = {"Cage1", "Cage2", "Cage3", "Cage4"};
+
+/// level2 with every cage bought (three animals each), the tutorial done and the entrance open; the visitor
+/// pool set to `visitors` copies.
+std::unique_ptr<Engine> startLevel(int visitors) {
+    auto engine = std::make_unique<Engine>(Prefs::inMemory(), 7,
+                                           std::make_unique<SceneManager>(std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes"));
+    Prefs& p = engine->prefs();
+    p.setInt(keys::TutorialDone.name, 1);
+    p.setInt(keys::ZooEntrance.name, 1);
+    p.setInt(keys::TotalZooUnlock.name, 4);
+    for (const char* cage : kCages) {
+        p.setInt(cage, 1);
+        p.setInt(std::string(cage) + "_TotalNo", 2);
+    }
+    auto document = readLevelFile(engine->scenes().fileOf("level2"));
+    if (!document) return nullptr;
+    for (auto& object : document->root["objects"]) {
+        if (!object.contains("components")) continue;
+        for (auto& c : object["components"])
+            if (c.value("type", "") == "CustomerManager") c["amountToPool"] = visitors;
+    }
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "tidyzoo-level-bench.json";
+    {
+        std::ofstream out(file);
+        out << document->root.dump();
+    }
+    engine->scenes().setSceneFile("level2", file);
+    if (!engine->scenes().load("level2")) return nullptr;
+    return engine;
+}
+
+void runGameSeconds(Engine& engine, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kFixedStep); ++i) {
+        engine.scenes().frame(kFixedStep);
+        engine.prefs().flush();
+    }
+}
+
+void simulate(benchmark::State& state, int visitors) {
+    auto engine = startLevel(visitors);
+    if (!engine) {
+        state.SkipWithError("level2 did not load");
+        return;
+    }
+    runGameSeconds(*engine, 40.0); // visitors out, dung lying in the cages
+    double gameSeconds = 0;
+    for (auto _ : state) {
+        runGameSeconds(*engine, 1.0);
+        gameSeconds += 1.0;
+    }
+    state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    state.counters["objects"] = static_cast<double>(engine->scenes().active()->roots().size());
+}
+
+void BM_Level2CoreLoop(benchmark::State& state) { simulate(state, 40); }
+void BM_Level2FiftyVisitors(benchmark::State& state) { simulate(state, 50); }
+
+BENCHMARK(BM_Level2CoreLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Level2FiftyVisitors)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
+} // namespace tz

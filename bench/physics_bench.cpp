@@ -1,0 +1,110 @@
+// One physics step of a zoo-sized scene: 300 static colliders and 200 kinematic bodies moved every step.
+#include "platform/physics_world.h"
+#include "platform/time_step.h"
+
+#include <benchmark/benchmark.h>
+
+#include <glm/trigonometric.hpp>
+
+#include <cmath>
+#include <vector>
+
+namespace tz {
+namespace {
+
+/// A ground box and 299 static colliders on a 2 m grid over 40 m x 30 m: fences, bins and, one in five, a
+/// trigger zone. 200 kinematic bodies walk circles of 3 m across them, every one a capsule standing on the
+/// ground when `onGround` (else floating 1 cm above it), one in four also carrying a trigger sphere.
+class Zoo {
+public:
+    explicit Zoo(bool onGround) {
+        world_.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {25, 0.5f, 20}},
+                            .localPose = {.position = {0, -0.5f, 0}},
+                            .sortKey = 1});
+        for (int i = 0; i < 299; ++i) {
+            const glm::vec3 at{-20.0f + 2.0f * static_cast<float>(i % 20), 0.5f,
+                               -15.0f + 2.0f * static_cast<float>(i / 20)};
+            const bool trigger = i % 5 == 0;
+            const glm::vec3 half = trigger ? glm::vec3(0.8f, 0.5f, 0.8f)
+                                   : i % 2 ? glm::vec3(0.9f, 0.5f, 0.05f) // a fence
+                                           : glm::vec3(0.3f, 0.5f, 0.3f); // a bin
+            world_.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = half},
+                                .trigger = trigger,
+                                .localPose = {.position = at},
+                                .sortKey = 2 + static_cast<std::uint64_t>(i)});
+        }
+        const float lift = onGround ? 0.0f : 0.01f;
+        for (int i = 0; i < 200; ++i) {
+            const glm::vec3 centre{-18.0f + 4.0f * static_cast<float>(i % 10), lift,
+                                   -14.0f + 1.5f * static_cast<float>(i / 10)};
+            const BodyId body = world_.addBody(BodyKind::Kinematic, 0, {.position = centre});
+            world_.addCollider({.shape = {.kind = ShapeKind::Capsule, .radius = 0.3f, .height = 1.8f},
+                                .body = body,
+                                .localPose = {.position = {0, 0.9f, 0}},
+                                .sortKey = 1000 + 2 * static_cast<std::uint64_t>(i)});
+            if (i % 4 == 0) {
+                world_.addCollider({.shape = {.kind = ShapeKind::Sphere, .radius = 0.6f},
+                                    .trigger = true,
+                                    .body = body,
+                                    .localPose = {.position = {0.5f, 0.5f, 0}},
+                                    .sortKey = 1001 + 2 * static_cast<std::uint64_t>(i)});
+            }
+            movers_.push_back({body, centre, static_cast<float>(i)});
+        }
+    }
+
+    /// Moves every body along its circle, then steps. Returns the number of events.
+    std::size_t frame() {
+        time_ += kFixedStep;
+        for (const Mover& m : movers_) {
+            const float angle = m.phase + time_; // 1 rad/s: 3 m/s on a 3 m circle.
+            world_.setBodyPose(
+                m.body, {.position = m.centre + glm::vec3(3 * std::cos(angle), 0, 3 * std::sin(angle))});
+        }
+        world_.step(kFixedStep);
+        return world_.events().size();
+    }
+
+    PhysicsWorld& world() { return world_; }
+    BodyId firstMover() const { return movers_.front().body; }
+
+private:
+    struct Mover {
+        BodyId body;
+        glm::vec3 centre;
+        float phase;
+    };
+    PhysicsWorld world_;
+    std::vector<Mover> movers_;
+    float time_ = 0;
+};
+
+void BM_PhysicsStep(benchmark::State& state) {
+    Zoo zoo(state.range(0) != 0);
+    for (int i = 0; i < 60; ++i) {
+        zoo.frame(); // Past the first step's enters.
+    }
+    std::size_t events = 0;
+    for (auto _ : state) {
+        events += zoo.frame();
+    }
+    state.counters["events/step"] =
+        benchmark::Counter(static_cast<double>(events) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PhysicsStep)->ArgName("onGround")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+/// One keeper move of 5 cm (3 m/s at 60 steps per second) among the same scene, turning every step.
+void BM_MoveCharacter(benchmark::State& state) {
+    Zoo zoo(true);
+    zoo.frame();
+    float angle = 0;
+    for (auto _ : state) {
+        angle += 0.05f;
+        benchmark::DoNotOptimize(zoo.world().moveCharacter(
+            zoo.firstMover(), {0.05f * std::cos(angle), 0, 0.05f * std::sin(angle)}));
+    }
+}
+BENCHMARK(BM_MoveCharacter)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace tz

@@ -1,0 +1,493 @@
+#include "platform/physics_world.h"
+#include "platform/time_step.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tz {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+ShapeDesc box(glm::vec3 halfExtents) {
+    return {.kind = ShapeKind::Box, .halfExtents = halfExtents};
+}
+ShapeDesc sphere(float radius) {
+    return {.kind = ShapeKind::Sphere, .radius = radius};
+}
+ShapeDesc capsule(float radius, float height) {
+    return {.kind = ShapeKind::Capsule, .radius = radius, .height = height};
+}
+Pose at(glm::vec3 position) {
+    return {.position = position};
+}
+
+/// A world whose colliders have names, so that events read as "TriggerEnter mover zone".
+struct Scene {
+    PhysicsWorld world;
+    std::map<ColliderId, std::string> names;
+    std::uint64_t nextKey = 1;
+
+    /// Adds a collider; sort keys follow the order of addition unless `desc` gives one.
+    ColliderId add(const std::string& name, ColliderDesc desc) {
+        if (desc.sortKey == 0) {
+            desc.sortKey = nextKey++;
+        }
+        const ColliderId id = world.addCollider(desc);
+        names[id] = name;
+        return id;
+    }
+    ColliderId addStatic(const std::string& name, ShapeDesc shape, glm::vec3 position, bool trigger = false,
+                         int layer = 0) {
+        return add(name, {.shape = shape, .trigger = trigger, .layer = layer, .localPose = at(position)});
+    }
+    /// A kinematic body at `position` with one collider.
+    BodyId addMover(const std::string& name, ShapeDesc shape, glm::vec3 position, int layer = 0) {
+        const BodyId body = world.addBody(BodyKind::Kinematic, 0, at(position));
+        add(name, {.shape = shape, .layer = layer, .body = body});
+        return body;
+    }
+
+    std::string describe(const PairEvent& e) {
+        static const char* const kKinds[] = {"TriggerEnter", "TriggerExit", "ContactEnter", "ContactExit"};
+        return std::string(kKinds[static_cast<int>(e.kind)]) + " " + names[e.first] + " " + names[e.second];
+    }
+    /// The events of `steps` fixed steps, in order.
+    std::vector<std::string> run(int steps = 1) {
+        std::vector<std::string> log;
+        for (int i = 0; i < steps; ++i) {
+            world.step(kFixedStep);
+            for (const PairEvent& e : world.events()) {
+                log.push_back(describe(e));
+            }
+        }
+        return log;
+    }
+};
+
+TEST(PhysicsWorld, KinematicBodyCarriedThroughAColliderEntersOnceAndExitsOnce) {
+    struct Case {
+        const char* name;
+        ShapeDesc mover;
+        float reach; // How far the mover extends along x. [Units: m]
+        bool trigger;
+        const char* enter;
+        const char* exit;
+    };
+    const Case kCases[] = {
+        {"sphere through a trigger", sphere(0.2f), 0.2f, true, "TriggerEnter zone mover",
+         "TriggerExit zone mover"},
+        {"box through a trigger", box({0.3f, 0.2f, 0.2f}), 0.3f, true, "TriggerEnter zone mover",
+         "TriggerExit zone mover"},
+        {"capsule through a trigger", capsule(0.25f, 1.5f), 0.25f, true, "TriggerEnter zone mover",
+         "TriggerExit zone mover"},
+        {"sphere through a solid box", sphere(0.2f), 0.2f, false, "ContactEnter zone mover",
+         "ContactExit zone mover"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, c.trigger);
+        const BodyId mover = s.addMover("mover", c.mover, {-3, 0, 0});
+        std::vector<std::string> log;
+        std::vector<float> where;
+        // Right through the zone, wholly inside it half way.
+        for (float x = -3; x <= 3; x += 0.05f) {
+            s.world.setBodyPose(mover, at({x, 0, 0}));
+            for (const std::string& e : s.run()) {
+                log.push_back(e);
+                where.push_back(x);
+            }
+        }
+        EXPECT_THAT(log, ElementsAre(c.enter, c.exit));
+        if (where.size() == 2) {
+            EXPECT_NEAR(where[0], -1 - c.reach, 0.06f);
+            EXPECT_NEAR(where[1], 1 + c.reach, 0.06f);
+        }
+    }
+}
+
+TEST(PhysicsWorld, ShapesTouchUpToAMillimetreApart) {
+    const float kRoot2 = std::sqrt(2.0f);
+    const auto turned = [](float degrees, glm::vec3 axis) {
+        return glm::angleAxis(glm::radians(degrees), axis);
+    };
+    const glm::vec3 kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
+    struct Case {
+        const char* name;
+        ShapeDesc a;
+        Pose poseA;
+        ShapeDesc b;
+        Pose touching;   // Where b just touches a...
+        glm::vec3 apart; // ...and the way it leaves.
+    };
+    const Case kCases[] = {
+        {"box on a box's face", box({1, 1, 1}), {}, box({0.5f, 0.5f, 0.5f}), at({1.5f, 0.3f, 0.2f}), kX},
+        // Neither box's faces separate them, only the cross of their edges.
+        {"box edge across a box edge",
+         box({1, 1, 1}),
+         {{}, turned(45, kZ)},
+         box({1, 1, 1}),
+         {{2 * kRoot2, 0, 0}, turned(45, kY)},
+         kX},
+        {"sphere at a box corner",
+         box({1, 1, 1}),
+         {},
+         sphere(0.5f),
+         at(glm::vec3(1) + glm::vec3(0.5f / std::sqrt(3.0f))),
+         glm::vec3(1 / std::sqrt(3.0f))},
+        {"capsule across a box edge",
+         box({1, 1, 1}),
+         {},
+         capsule(0.2f, 4),
+         {glm::vec3(1, 1, 0) + glm::vec3(0.1f * kRoot2, 0.1f * kRoot2, 0), turned(90, kX)},
+         glm::vec3(1, 1, 0) / kRoot2},
+        {"capsule lying over a box, ends beyond it",
+         box({1, 1, 1}),
+         {{}, turned(30, kY)},
+         capsule(0.2f, 4),
+         {{0, 1.2f, 0}, turned(90, kZ)},
+         kY},
+        {"sphere on a sphere", sphere(0.5f), {}, sphere(0.3f), at({0.8f, 0, 0}), kX},
+        {"sphere beside a capsule", capsule(0.2f, 2), {}, sphere(0.5f), at({0.7f, 0.4f, 0}), kX},
+        {"crossed capsules", capsule(0.3f, 3), {}, capsule(0.2f, 3), {{0.5f, 0.2f, 0}, turned(90, kX)}, kX},
+        {"capsules end to end", capsule(0.3f, 2), {}, capsule(0.3f, 2), at({0, 2, 0}), kY},
+    };
+    for (const Case& c : kCases) {
+        for (const float offset : {-0.001f, 0.001f}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << offset << " m apart");
+            Scene s;
+            s.add("a", {.shape = c.a, .trigger = true, .localPose = c.poseA});
+            const BodyId body = s.world.addBody(
+                BodyKind::Kinematic, 0, {c.touching.position + c.apart * offset, c.touching.rotation});
+            s.add("b", {.shape = c.b, .body = body});
+            EXPECT_EQ(s.run().size(), offset < 0 ? 1u : 0u);
+        }
+    }
+}
+
+TEST(PhysicsWorld, EachColliderOfABodyEntersOnItsOwnAndTheyNeverPairWithEachOther) {
+    Scene s;
+    const BodyId body = s.world.addBody(BodyKind::Kinematic, 0, at({-5, 0, 0}));
+    // Overlapping each other; sort keys against the order of addition.
+    s.add("b", {.shape = sphere(0.3f), .body = body, .localPose = at({0.2f, 0, 0}), .sortKey = 20});
+    s.add("a", {.shape = box({0.3f, 0.3f, 0.3f}), .trigger = true, .body = body, .sortKey = 10});
+    s.add("zone", {.shape = box({2, 2, 2}), .trigger = true, .sortKey = 30});
+    EXPECT_THAT(s.run(3), IsEmpty());
+    s.world.setBodyPose(body, at({0, 0, 0}));
+    EXPECT_THAT(s.run(), ElementsAre("TriggerEnter a zone", "TriggerEnter b zone"));
+    EXPECT_THAT(s.run(10), IsEmpty());
+}
+
+TEST(PhysicsWorld, EventsOfOneStepComeExitsFirstThenEntersEachSortedByKeys) {
+    Scene s;
+    const BodyId body = s.world.addBody(BodyKind::Kinematic, 0, at({-4, 0, 0}));
+    s.add("c", {.shape = sphere(0.2f), .body = body, .localPose = at({0, 0, 0.5f}), .sortKey = 30});
+    s.add("a", {.shape = sphere(0.2f), .body = body, .localPose = at({0, 0, -0.5f}), .sortKey = 10});
+    s.add("b", {.shape = sphere(0.2f), .body = body, .sortKey = 20});
+    s.add("west", {.shape = box({1, 1, 1}), .trigger = true, .localPose = at({-4, 0, 0}), .sortKey = 25});
+    s.add("east", {.shape = box({1, 1, 1}), .trigger = true, .localPose = at({4, 0, 0}), .sortKey = 5});
+    EXPECT_THAT(s.run(), ElementsAre("TriggerEnter a west", "TriggerEnter b west", "TriggerEnter west c"));
+    s.world.setBodyPose(body, at({4, 0, 0}));
+    EXPECT_THAT(s.run(), ElementsAre("TriggerExit a west", "TriggerExit b west", "TriggerExit west c",
+                                     "TriggerEnter east a", "TriggerEnter east b", "TriggerEnter east c"));
+}
+
+TEST(PhysicsWorld, DroppedPairsRaiseNoExit) {
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsWorld&, BodyId, ColliderId)> drop;
+    };
+    const Case kCases[] = {
+        {"collider disabled", [](PhysicsWorld& w, BodyId, ColliderId c) { w.setColliderEnabled(c, false); }},
+        {"collider removed", [](PhysicsWorld& w, BodyId, ColliderId c) { w.removeCollider(c); }},
+        {"body removed, leaving two body-less colliders",
+         [](PhysicsWorld& w, BodyId b, ColliderId) { w.removeBody(b); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, true);
+        const BodyId body = s.world.addBody(BodyKind::Kinematic, 0, at({0, 0, 0}));
+        const ColliderId dung = s.add("dung", {.shape = sphere(0.1f), .body = body});
+        ASSERT_THAT(s.run(), ElementsAre("TriggerEnter zone dung"));
+        c.drop(s.world, body, dung);
+        EXPECT_THAT(s.run(30), IsEmpty());
+    }
+}
+
+TEST(PhysicsWorld, ReEnabledColliderStillInsideEntersAgain) {
+    Scene s;
+    s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, true);
+    const BodyId body = s.world.addBody(BodyKind::Kinematic, 0, at({0, 0, 0}));
+    const ColliderId dung = s.add("dung", {.shape = sphere(0.1f), .body = body});
+    ASSERT_THAT(s.run(), ElementsAre("TriggerEnter zone dung"));
+    s.world.setColliderEnabled(dung, false);
+    s.world.setBodyPose(body, at({0.5f, 0, 0})); // Moved while disabled: enabled again where the body is.
+    EXPECT_THAT(s.run(5), IsEmpty());
+    s.world.setColliderEnabled(dung, true);
+    EXPECT_THAT(s.run(), ElementsAre("TriggerEnter zone dung"));
+    s.world.setBodyPose(body, at({3, 0, 0}));
+    EXPECT_THAT(s.run(), ElementsAre("TriggerExit zone dung"));
+}
+
+TEST(PhysicsWorld, DynamicBodyFallsThroughATriggerAndComesToRestOnTheGround) {
+    struct Case {
+        const char* name;
+        ShapeDesc shape;
+        Pose local;
+        float restingHeight; // Of the body's origin. [Units: m]
+    };
+    const Case kCases[] = {
+        {"sphere", sphere(0.25f), {}, 0.25f},
+        {"box", box({0.2f, 0.15f, 0.3f}), {}, 0.15f},
+        {"capsule lying down",
+         capsule(0.1f, 0.6f),
+         {{0, 0, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1))},
+         0.1f},
+        {"sphere off the body's origin", sphere(0.25f), at({0, 0.5f, 0}), -0.25f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("ground", box({5, 0.5f, 5}), {0, -0.5f, 0});
+        s.addStatic("zone", box({1, 0.25f, 1}), {0, 1.5f, 0}, true);
+        const BodyId body = s.world.addBody(BodyKind::Dynamic, 1, at({0, 3, 0}));
+        s.add("dung", {.shape = c.shape, .body = body, .localPose = c.local});
+
+        // Three seconds: it falls, rests, and falls asleep; resting must not flicker the contact.
+        EXPECT_THAT(s.run(180), ElementsAre("TriggerEnter zone dung", "TriggerExit zone dung",
+                                            "ContactEnter ground dung"));
+        EXPECT_NEAR(s.world.bodyPose(body).position.y, c.restingHeight, 0.02f);
+        EXPECT_NEAR(glm::length(s.world.bodyVelocity(body)), 0, 0.01f);
+        EXPECT_THAT(s.run(600), IsEmpty());
+
+        s.world.removeBody(body);
+        EXPECT_THAT(s.run(60), IsEmpty());
+    }
+}
+
+TEST(PhysicsWorld, MovedStaticColliderPairsWithWhatItReaches) {
+    Scene s;
+    s.addMover("dung", sphere(0.2f), {5, 0, 0});
+    const ColliderId zone = s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, true);
+    EXPECT_THAT(s.run(), IsEmpty());
+    s.world.setColliderPose(zone, at({5, 0.5f, 0}));
+    EXPECT_THAT(s.run(), ElementsAre("TriggerEnter dung zone"));
+    s.world.setColliderPose(zone, at({-5, 0, 0}));
+    EXPECT_THAT(s.run(), ElementsAre("TriggerExit dung zone"));
+}
+
+TEST(PhysicsWorld, SleepingBodyFallsWhenWhatItRestsOnGoes) {
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsWorld&, ColliderId)> take;
+        std::vector<std::string> events;
+    };
+    const Case kCases[] = {
+        {"moved away",
+         [](PhysicsWorld& w, ColliderId c) {
+             w.setColliderPose(c, at({10, 0, 0}));
+         },
+         {"ContactExit platform dung"}},
+        {"disabled", [](PhysicsWorld& w, ColliderId c) { w.setColliderEnabled(c, false); }, {}},
+        {"removed", [](PhysicsWorld& w, ColliderId c) { w.removeCollider(c); }, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        const ColliderId platform = s.addStatic("platform", box({1, 0.5f, 1}), {0, -0.5f, 0});
+        const BodyId body = s.world.addBody(BodyKind::Dynamic, 1, at({0, 0.25f, 0}));
+        s.add("dung", {.shape = sphere(0.25f), .body = body});
+        ASSERT_THAT(s.run(300), ElementsAre("ContactEnter platform dung")); // Asleep by now.
+        c.take(s.world, platform);
+        EXPECT_EQ(s.run(), c.events);
+        s.run(59);
+        EXPECT_LT(s.world.bodyPose(body).position.y, -1);
+    }
+}
+
+TEST(PhysicsWorld, KinematicBodyPushesADynamicBodyAndIsNotPushed) {
+    Scene s;
+    s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});
+    const BodyId crate = s.world.addBody(BodyKind::Dynamic, 1, at({0, 0.25f, 0}));
+    s.add("crate", {.shape = box({0.25f, 0.25f, 0.25f}), .body = crate});
+    const BodyId pusher = s.addMover("pusher", box({0.25f, 0.5f, 0.5f}), {-1, 0.5f, 0});
+    s.run(60); // Settle; the crate falls asleep.
+
+    for (int i = 1; i <= 60; ++i) {
+        const Pose pose = at({-1 + 2.0f * i * kFixedStep, 0.5f, 0}); // 2 m/s for one second.
+        s.world.setBodyPose(pusher, pose);
+        s.run();
+        ASSERT_EQ(s.world.bodyPose(pusher).position, pose.position);
+    }
+    // The pusher's front is at x = 1.25; the crate is ahead of it, not inside.
+    EXPECT_GT(s.world.bodyPose(crate).position.x, 1.25f + 0.2f);
+}
+
+TEST(PhysicsWorld, LayersThatDoNotCollideNeitherPairNorBlock) {
+    struct Case {
+        int mover;
+        int zone;
+        bool pairs;
+    };
+    const Case kCases[] = {{1, 2, false}, {2, 1, false}, {1, 3, true}, {2, 2, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "mover layer " << c.mover << ", zone layer " << c.zone);
+        Scene s;
+        s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, true, c.zone);
+        const BodyId mover = s.addMover("mover", sphere(0.2f), {-3, 0, 0}, c.mover);
+        s.world.setLayersCollide(1, 2, false); // After the colliders exist: they are filed anew.
+        s.world.setBodyPose(mover, at({0, 0, 0}));
+        EXPECT_EQ(s.run().size(), c.pairs ? 1u : 0u);
+    }
+
+    Scene s;
+    s.addStatic("ground", box({5, 0.5f, 5}), {0, -0.5f, 0}, false, 2);
+    s.world.setLayersCollide(1, 2, false);
+    const BodyId ghost = s.world.addBody(BodyKind::Dynamic, 1, at({-1, 1, 0}));
+    s.add("ghost", {.shape = sphere(0.25f), .layer = 1, .body = ghost});
+    const BodyId dung = s.world.addBody(BodyKind::Dynamic, 1, at({1, 1, 0}));
+    s.add("dung", {.shape = sphere(0.25f), .layer = 3, .body = dung});
+    EXPECT_THAT(s.run(90), ElementsAre("ContactEnter ground dung"));
+    EXPECT_LT(s.world.bodyPose(ghost).position.y, -2);
+    EXPECT_NEAR(s.world.bodyPose(dung).position.y, 0.25f, 0.02f);
+}
+
+TEST(PhysicsWorld, TwoBodyLessCollidersNeverPair) {
+    Scene s;
+    s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, true);
+    s.addStatic("wall", box({1, 1, 1}), {0, 0, 0.5f});
+    const ColliderId moved = s.addStatic("crate", sphere(0.3f), {-3, 0, 0});
+    for (float x = -3; x <= 3; x += 0.1f) {
+        s.world.setColliderPose(moved, at({x, 0, 0}));
+        EXPECT_THAT(s.run(), IsEmpty());
+    }
+}
+
+TEST(PhysicsWorld, MoveCharacterStopsAtWallsAndSlidesAlongThem) {
+    constexpr float kRadius = 0.3f;
+    constexpr float kSkin = 0.01f;
+    const float kTurnedStop = 2 - (kRadius + kSkin) / std::cos(glm::radians(30.0f));
+    enum class Wall { Static, OnAKinematicBody, Trigger };
+    struct Case {
+        const char* name;
+        Wall wall;
+        float yawDegrees; // Of the wall, whose face is at x = 2 where the keeper walks.
+        glm::vec3 displacement;
+        int moves;
+        glm::vec2 expectedXZ;
+    };
+    const Case kCases[] = {
+        {"small steps stop at the wall", Wall::Static, 0, {0.05f, 0, 0}, 100, {2 - kRadius - kSkin, 0}},
+        {"one huge move stops at the wall", Wall::Static, 0, {1000, 0, 0}, 1, {2 - kRadius - kSkin, 0}},
+        {"a diagonal push slides along the wall",
+         Wall::Static,
+         0,
+         {0.05f, 0, 0.05f},
+         100,
+         {2 - kRadius - kSkin, 5}},
+        {"a huge diagonal move slides along the wall",
+         Wall::Static,
+         0,
+         {100, 0, 50},
+         1,
+         {2 - kRadius - kSkin, 50}},
+        // Pushed 5 m along x: up to the wall, then each metre more slides (sin² 30°, cos 30° sin 30°).
+        {"a turned wall deflects a straight push",
+         Wall::Static,
+         30,
+         {0.05f, 0, 0},
+         100,
+         {kTurnedStop + (5 - kTurnedStop) * 0.25f, (5 - kTurnedStop) * 0.4330127f}},
+        {"another body's collider blocks too",
+         Wall::OnAKinematicBody,
+         0,
+         {0.05f, 0, 0},
+         100,
+         {2 - kRadius - kSkin, 0}},
+        {"a trigger does not block", Wall::Trigger, 0, {0.05f, 0, 0}, 100, {5, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("ground", box({200, 0.5f, 200}), {0, -0.5f, 0});
+        // A thin, long wall: 0.1 m thick, 400 m long, turned about its face's centre (2, 1, 0).
+        const glm::quat yaw = glm::angleAxis(glm::radians(c.yawDegrees), glm::vec3(0, 1, 0));
+        const glm::vec3 faceNormal = yaw * glm::vec3(-1, 0, 0);
+        const Pose wallPose{glm::vec3(2, 1, 0) - faceNormal * 0.05f, yaw};
+        ColliderDesc wall{
+            .shape = box({0.05f, 2, 200}), .trigger = c.wall == Wall::Trigger, .localPose = wallPose};
+        if (c.wall == Wall::OnAKinematicBody) {
+            wall.body = s.world.addBody(BodyKind::Kinematic, 0, wallPose);
+            wall.localPose = {};
+        }
+        s.add("wall", wall);
+        // Standing on the ground: the capsule's bottom touches its top.
+        const BodyId keeper = s.world.addBody(BodyKind::Kinematic, 0, at({0, 0, 0}));
+        s.add("keeper", {.shape = capsule(kRadius, 2), .body = keeper, .localPose = at({0, 1, 0})});
+        s.add("vacuum",
+              {.shape = sphere(1), .trigger = true, .body = keeper, .localPose = at({0.5f, 0.5f, 0})});
+        glm::vec3 position{0};
+        float gap = 0; // Between the capsule and the wall's face. [Units: m]
+        for (int i = 0; i < c.moves; ++i) {
+            position = s.world.moveCharacter(keeper, c.displacement);
+            s.run();
+            ASSERT_EQ(s.world.bodyPose(keeper).position, position);
+            gap = glm::dot(position - glm::vec3(2, 0, 0), faceNormal) - kRadius;
+            if (c.wall != Wall::Trigger) {
+                ASSERT_GT(gap, -1e-4f) << "into the wall at move " << i;
+            }
+        }
+        EXPECT_NEAR(position.y, 0, 1e-4f) << "neither sunk into the ground nor lifted";
+        if (c.wall != Wall::Trigger) {
+            EXPECT_NEAR(gap, kSkin, 0.002f) << "stopped a skin short of the wall";
+        }
+        EXPECT_NEAR(position.x, c.expectedXZ.x, 0.002f);
+        EXPECT_NEAR(position.z, c.expectedXZ.y, 0.002f);
+    }
+}
+
+TEST(PhysicsWorld, SameSceneGivesTheSameEvents) {
+    const auto play = [] {
+        Scene s;
+        s.addStatic("ground", box({6, 0.5f, 6}), {0, -0.5f, 0});
+        for (int i = 0; i < 4; ++i) {
+            s.addStatic("zone" + std::to_string(i), box({0.6f, 1, 0.6f}), {-3.0f + 2 * i, 1, 0}, true);
+        }
+        std::vector<BodyId> movers;
+        for (int i = 0; i < 5; ++i) {
+            movers.push_back(s.addMover("mover" + std::to_string(i), sphere(0.3f), {-5, 1, 0.2f * i}));
+        }
+        for (int i = 0; i < 6; ++i) {
+            const BodyId dung = s.world.addBody(BodyKind::Dynamic, 1, at({-2.5f + i, 2 + 0.3f * i, 0.1f}));
+            s.add("dung" + std::to_string(i), {.shape = sphere(0.2f), .body = dung});
+        }
+        std::vector<std::string> log;
+        for (int frame = 0; frame < 240; ++frame) {
+            for (std::size_t i = 0; i < movers.size(); ++i) {
+                s.world.setBodyPose(movers[i], at({-5 + 0.04f * frame * (1 + 0.1f * i), 1, 0.2f * i}));
+            }
+            for (const std::string& e : s.run()) {
+                log.push_back(std::to_string(frame) + " " + e);
+            }
+        }
+        return log;
+    };
+    const std::vector<std::string> first = play();
+    EXPECT_GT(first.size(), 40u);
+    EXPECT_EQ(first, play());
+}
+
+} // namespace
+} // namespace tz
