@@ -33,8 +33,11 @@ Result<std::unique_ptr<KeeperSteering>> KeeperSteering::start(Scene& scene, cons
     if (!findKeeper(scene)) return Error{"walk_to: the level has no keeper (an object with a CharacterController)"};
     std::unique_ptr<KeeperSteering> walk(new KeeperSteering());
     if (cmd.kind == ScenarioCommand::Kind::WalkToObject) {
-        GameObject* target = scene.findByName(cmd.text);
-        if (!target) return Error{"walk_to: no object named '" + cmd.text + "'"};
+        GameObject* target = nullptr;
+        scene.forEachObject([&](GameObject* o) {
+            if (!target && o->name == cmd.text && o->activeInHierarchy()) target = o;
+        });
+        if (!target) return Error{"walk_to: no active object named '" + cmd.text + "'"};
         walk->goal_ = target->position();
         walk->what_ = cmd.text;
     } else {

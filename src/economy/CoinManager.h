@@ -40,8 +40,12 @@ public:
     /// Pool sizes at creation, and how much an empty pool grows.
     static constexpr int kInitialPool = 20;
     static constexpr int kPoolGrowth = 5;
-    /// A pile holds at most this many children before coins are only shown and taken back.
+    /// A pile with more children than this is full: further coins are only shown and taken back.
     static constexpr int kFullPile = 50;
+    /// A payment lays one world coin per kAmountPerCoin of its amount (a payment below it lays none); each
+    /// coin is worth kCoinValue when collected. [Units: coins]
+    static constexpr int kAmountPerCoin = 5;
+    static constexpr int kCoinValue = 10;
 
     void created() override;
 
@@ -58,6 +62,10 @@ public:
                   float max);
 
 private:
+    /// Shows the stored total on the counter.
+    void showTotal();
+    /// Makes a world coin inactive and queues it on the pool, unless the pool holds it already.
+    void poolCoin(GameObject* g);
     void PrepareCoins(int coinNo);
     void PrepareMoneyForAnimation(int coinNo);
     Routine DisableObject(Ref<GameObject> g);

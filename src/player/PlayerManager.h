@@ -58,6 +58,11 @@ public:
     void DisableText();
     /// Flies one stacked piece into the bin and destroys it there.
     Routine poopStackRemove(Ref<GameObject> poop, Ref<GameObject> target);
+
+private:
+    void collectDung(GameObject& piece);
+    void emptyBag(GameObject& dustBin);
+    void enterCage(GameObject& cage);
 };
 
 } // namespace tz
