@@ -15,7 +15,7 @@ struct NumberKey {
     float fallback;
 };
 
-/// 1 = the first-run tutorial is finished; anything else wipes the store at the next start.
+/// 1 = the first-run tutorial is finished; 0 (or absent) wipes the store at the next start.
 inline constexpr IntKey TutorialDone{"TutorialDone", 0};
 /// The player's coins; no lower bound.
 inline constexpr IntKey TotalCoins{"TotalCoins", 400};

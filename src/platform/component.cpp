@@ -69,6 +69,9 @@ bool Behaviour::callByName(std::string_view method, const CallArgument& argument
 }
 
 void Behaviour::startRoutine(Routine routine) {
+    // Routines belong to active objects: deactivation stops them, so one started on an inactive object (or
+    // while it is being switched off) would outlive that rule. It is dropped unstarted, as engines do.
+    if (!gameObject()->activeInHierarchy() || gameObject()->destroyPending()) return;
     Scene& scene = gameObject()->scene();
     scene.routines().start(*this, std::move(routine), scene.time(), scene.frameCount());
 }

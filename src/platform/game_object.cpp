@@ -32,11 +32,11 @@ void GameObject::updateActivation(bool wasActive) {
 }
 
 void GameObject::propagateActivation(bool now) {
-    // Depth-first over the part of the subtree whose activity follows this object's.
+    // Depth-first over the part of the subtree whose activity follows this object's: this object (inactive
+    // itself when being deactivated) and the descendants that are active themselves.
     struct Walk {
         bool now;
         void operator()(GameObject* o) const {
-            if (!o->activeSelf_) return;
             // Components may add or remove objects while they get their events: iterate by index.
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component* c = o->components_[i].get();
@@ -46,7 +46,8 @@ void GameObject::propagateActivation(bool now) {
                 }
                 c->refreshLive();
             }
-            for (size_t i = 0; i < o->children_.size(); ++i) (*this)(o->children_[i]);
+            for (size_t i = 0; i < o->children_.size(); ++i)
+                if (o->children_[i]->activeSelf_) (*this)(o->children_[i]);
         }
     };
     Walk{now}(this);

@@ -21,7 +21,7 @@ public:
     bool pending(const Behaviour& owner, std::string_view method) const;
     /// Fires the calls due at `now`, earliest first; calls scheduled while firing wait for a later frame.
     void runDue(double now);
-    std::size_t size() const { return heap_.size(); }
+    std::size_t size() const { return heap_.size() + arriving_.size(); }
     void reserve(std::size_t n) { heap_.reserve(n); }
 
 private:
@@ -38,6 +38,9 @@ private:
         return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
     }
     std::vector<Entry> heap_;
+    /// Calls scheduled (or re-armed) while `runDue` fires; they join the heap when it ends.
+    std::vector<Entry> arriving_;
+    bool firing_ = false;
     std::uint64_t nextSequence_ = 0;
 };
 

@@ -1,0 +1,197 @@
+// The start-up path: the splash decides whether stored progress survives, loads the main level in the
+// background and shows it after one frame plus 5 s; the level's manager sets the coins and switches the
+// visitors on 3 s after it starts. Through the engine, then through the built program for bad input.
+#include "app/game_run.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/scene_manager.h"
+#include "platform/text_label.h"
+#include "platform/time_step.h"
+#include "support/scene_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tz {
+namespace {
+
+namespace fs = std::filesystem;
+using test::SceneFixture;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+/// Runs the scene manager's frames until the active scene is `name`; returns the frames run (0: never).
+int runUntilShown(SceneManager& scenes, const std::string& name, int limit) {
+    for (int frame = 1; frame <= limit; ++frame) {
+        scenes.frame(kFixedStep);
+        EXPECT_FALSE(scenes.failure()) << *scenes.failure();
+        if (scenes.active() && scenes.active()->name() == name) return frame;
+    }
+    return 0;
+}
+
+std::vector<std::string> storedKeys() {
+    std::vector<std::string> keys;
+    for (const PrefEntry& e : prefs().entries()) keys.push_back(e.key);
+    return keys;
+}
+
+TEST(Startup, SplashWipesTheStoredSettingsUnlessTheTutorialIsDone) {
+    const struct {
+        std::optional<int> tutorialDone;
+        bool wiped;
+    } cases[] = {{std::nullopt, true}, {0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tutorialDone ? std::to_string(*c.tutorialDone) : "absent");
+        SceneFixture f;
+        prefs().setInt("TotalCoins", 5);
+        prefs().setFloat("PlayerCurrentSpeed", 2.5f);
+        prefs().setInt("Tile3_currPrice", 250);
+        if (c.tutorialDone) prefs().setInt("TutorialDone", *c.tutorialDone);
+        const std::vector<std::string> before = storedKeys();
+        ASSERT_TRUE(scenes().load("splash").ok());
+        scenes().frame(kFixedStep);
+        if (c.wiped) {
+            EXPECT_THAT(storedKeys(), IsEmpty());
+        } else {
+            EXPECT_EQ(storedKeys(), before);
+            EXPECT_EQ(prefs().getInt("TotalCoins"), 5);
+        }
+    }
+}
+
+class StartupRun : public testing::Test {
+protected:
+    StartupRun() {
+        scenes().finishLoadsBeforeNextFrame = true;
+        EXPECT_TRUE(scenes().load("splash").ok());
+    }
+    SceneFixture f;
+};
+
+TEST_F(StartupRun, LevelIsShownOneFramePlusFiveSecondsAfterTheSplashStarts) {
+    // Frame 1 starts the splash, frame 2 begins the load, 5 s (300 frames) later it may be shown.
+    EXPECT_EQ(runUntilShown(scenes(), "level2", 400), 302);
+}
+
+TEST_F(StartupRun, LevelSetsTheCoinsAndSwitchesTheVisitorsOnThreeSecondsAfterItStarts) {
+    ASSERT_NE(runUntilShown(scenes(), "level2", 400), 0);
+    Scene& level = *scenes().active();
+    GameObject* visitors = level.findById("customerController");
+    GameObject* coinText = level.findById("coinCounterText");
+    ASSERT_TRUE(visitors && coinText);
+    EXPECT_FALSE(visitors->activeSelf());
+
+    scenes().frame(kFixedStep);
+    EXPECT_EQ(prefs().getInt("TotalCoins"), 100000);
+    EXPECT_EQ(coinText->getComponent<TextLabel>()->text, "100000");
+    const double startedAt = level.time();
+
+    long activeFrom = 0;
+    double before = 0.0, at = 0.0;
+    while (!activeFrom && level.frameCount() < 400) {
+        before = level.time();
+        scenes().frame(kFixedStep);
+        if (visitors->activeSelf()) {
+            activeFrom = level.frameCount();
+            at = level.time();
+        }
+    }
+    // Started in the level's first frame; 3 s are 180 steps of 1/60 s.
+    EXPECT_EQ(activeFrom, 1 + 180);
+    EXPECT_LT(before - startedAt, 3.0);
+    EXPECT_GE(at - startedAt + kTimeEpsilon, 3.0);
+}
+
+// --- the built program -------------------------------------------------------------------------------------
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Program : public testing::Test {
+protected:
+    Program() : dir_(fs::temp_directory_path() / ("tidyzoo-startup-" + std::to_string(::getpid()))) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    ~Program() override { fs::remove_all(dir_); }
+
+    /// A data folder that no run has used yet.
+    fs::path dataDir() const { return dir_ / "data"; }
+
+    ProgramRun run(const std::vector<std::string>& args) const {
+        std::string command = "'" TIDYZOO_BINARY "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+        const int raw = std::system(command.c_str());
+        ProgramRun r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readFile(dir_ / "out");
+        r.err = readFile(dir_ / "err");
+        return r;
+    }
+
+private:
+    fs::path dir_;
+};
+
+TEST_F(Program, BadLevelFileStopsTheRunWithOneMessageBeforeAnythingRuns) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(TIDYZOO_TEST_FIXTURES))
+        if (e.path().filename().string().starts_with("bad_") && e.path().extension() == ".json")
+            files.push_back(e.path());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        SceneManager manager(scenesFolder());
+        manager.setSceneFile("level2", file);
+        const auto expected = manager.validate("level2");
+        ASSERT_FALSE(expected.ok());
+
+        const ProgramRun game = run({"--headless", "--seconds", "1", "--seed", "1", "--data-dir",
+                                     dataDir().string(), "--level", file.string()});
+        EXPECT_EQ(game.status, 2);
+        EXPECT_THAT(game.out, IsEmpty());
+        EXPECT_EQ(game.err, expected.error() + "\n");
+        EXPECT_FALSE(fs::exists(dataDir())) << "the run touched its data folder";
+
+        const ProgramRun inspect = run({"inspect", "--level", file.string()});
+        EXPECT_EQ(inspect.status, 2);
+        EXPECT_THAT(inspect.out, IsEmpty());
+        EXPECT_EQ(inspect.err, expected.error() + "\n");
+    }
+}
+
+TEST_F(Program, BadScriptLineStopsTheRunNamingFileAndLine) {
+    const std::string script = (fs::path(TIDYZOO_TEST_FIXTURES) / "bad_script.txt").string();
+    const ProgramRun r =
+        run({"--headless", "--seed", "1", "--data-dir", dataDir().string(), "--script", script});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, IsEmpty());
+    EXPECT_THAT(r.err, StartsWith(script + ":3: "));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dataDir()));
+}
+
+} // namespace
+} // namespace tz
