@@ -322,6 +322,12 @@ public:
                 auto r = f->load(*p.component, it.value(), ids);
                 if (!r) return fail(place, r.error());
             }
+            for (const FieldInfo& f : type.fields) {
+                if (!f.required) continue;
+                const json value = f.save(*p.component);
+                if (value.is_null() || (value.is_array() && value.empty()))
+                    return fail(p.place + "." + f.name, "missing required reference");
+            }
         }
     }
 

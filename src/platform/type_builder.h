@@ -281,6 +281,12 @@ public:
         return *this;
     }
 
+    /// Marks the field added last as one that every level must set.
+    TypeBuilder& required() {
+        info_.fields.back().required = true;
+        return *this;
+    }
+
     /// Several components of this type may sit on one object (colliders).
     TypeBuilder& allowMany() {
         info_.unique = false;
@@ -294,6 +300,7 @@ private:
 };
 
 #define TZ_FIELD(name) .field(#name, &Self::name)
+#define TZ_REQUIRED_FIELD(name) .field(#name, &Self::name).required()
 #define TZ_METHOD(name) .template method<&Self::name>(#name)
 #define TZ_ALLOW_MANY .allowMany()
 #define TZ_REGISTER_TYPE(Class, ...)                                                                         \

@@ -41,6 +41,8 @@ struct FieldInfo {
     std::function<Result<bool>(Component&, const nlohmann::json&, const IdResolver&)> load;
     std::function<nlohmann::json(const Component&)> save;
     std::function<void(const Component&, Component&, const CopyRemap&)> copy;
+    /// A level must set it: a reference that is not none, a list that is not empty.
+    bool required = false;
 };
 
 /// The argument a call by name carries: none, an integer or an object.

@@ -16,9 +16,9 @@
 namespace tz {
 
 TZ_REGISTER_TYPE(AnimalController,
-                 TZ_FIELD(dungPrefab) TZ_FIELD(dungHolder) TZ_FIELD(animal) TZ_FIELD(happyParticle)
+                 TZ_FIELD(dungPrefab) TZ_FIELD(dungHolder) TZ_REQUIRED_FIELD(animal) TZ_FIELD(happyParticle)
                      TZ_FIELD(loveParticle) TZ_FIELD(dungPos) TZ_FIELD(animalMovePos) TZ_FIELD(zooController)
-                         TZ_FIELD(animator) TZ_FIELD(target) TZ_METHOD(startAnimalMovement)
+                         TZ_REQUIRED_FIELD(animator) TZ_FIELD(target) TZ_METHOD(startAnimalMovement)
                              TZ_METHOD(animationSetup) TZ_METHOD(AnimationControll))
 
 namespace {
@@ -45,7 +45,9 @@ void AnimalController::started() {
 }
 
 void AnimalController::startAnimalMovement() {
-    assert(animal && animator && !animalMovePos.empty() && "an animal needs a body, animator and a route");
+    assert(animal && animator && "levels must set an animal's body and animator");
+    // An animal whose level gives it no route points has nowhere to walk: it stands.
+    if (animalMovePos.empty()) return;
     showEffect(happyParticle, false);
     showEffect(loveParticle, false);
     target = animalMovePos[static_cast<size_t>(random().range(0, static_cast<int>(animalMovePos.size())))];

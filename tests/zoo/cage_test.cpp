@@ -44,7 +44,8 @@ constexpr const char* kLevel = R"({
      "components": [{"type": "ZooCageController", "totalAnimals": ["a0", "a1", "a2"],
                      "visitors": ["v2", "v3", "v1"]}],
      "children": [
-       {"id": "a0", "active": false, "components": [{"type": "AnimalController"}]},
+       {"id": "a0", "active": false,
+        "components": [{"type": "AnimalController", "animal": "a0", "animator": "a0"}, {"type": "Animator"}]},
        {"id": "a1", "active": false},
        {"id": "a2", "active": false}]},
     {"id": "v1", "active": false,
