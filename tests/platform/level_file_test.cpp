@@ -50,6 +50,7 @@ TEST(LevelFile, EachBadFileGivesOneMessageNamingTheFileThePlaceAndTheFault) {
          "duplicate id 'gameManager' (first at objects[0])"},
         {"bad_override.json", "objects[1].overrides.label.components.TextLabel.text", "expected a string"},
         {"bad_object_key.json", "objects[1]", "unknown key 'activ'"},
+        {"bad_missing_required.json", "objects[0].components[0] (CoinManager).target", "missing required reference"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
