@@ -178,7 +178,14 @@ struct SequenceFieldTraits {
         for (size_t i = 0; i < j.size(); ++i) {
             E e{};
             auto r = FieldTraits<E>::load(e, j[i], ids);
-            if (!r) return fieldError("[" + std::to_string(i) + "]: " + r.error());
+            if (!r) {
+                // Built piece by piece: GCC 12 warns falsely (-Wrestrict) on `"[" + std::string&&`.
+                std::string message = "[";
+                message += std::to_string(i);
+                message += "]: ";
+                message += r.error();
+                return fieldError(std::move(message));
+            }
             out.push_back(std::move(e));
         }
         v = std::move(out);

@@ -18,7 +18,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-# --- the walk: the script writes walk_to.json into the working folder -----------------------------------------
+# --- the walk: the script writes walk_to.json into the working folder ---------------------------------------
 status=0
 (cd "$work" && timeout 300 "$tidyzoo" --headless --seed 1 --data-dir "$work/data" --level "$level" \
     --script "$script" >"$work/out" 2>"$work/err") || status=$?
@@ -67,7 +67,7 @@ elif ! message=$(check_walk "$work/walk_to.json" 2>&1); then
     fail "$message"
 fi
 
-# --- inspect: the level's navmesh is built and has polygons ----------------------------------------------------
+# --- inspect: the level's navmesh is built and has polygons ------------------------------------------------
 status=0
 "$tidyzoo" inspect --level "$level" --json >"$work/inspect.json" 2>"$work/err" || status=$?
 if ((status != 0)); then
