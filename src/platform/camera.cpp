@@ -38,11 +38,27 @@ glm::vec3 Camera::screenToWorldPoint(glm::vec3 p) const {
     return gameObject()->position() + gameObject()->rotation() * local;
 }
 
+namespace {
+/// The scene's live cameras, in the order they became live: asked for every frame by the keeper's
+/// controller, the picture and camera-facing objects, so kept rather than searched.
+class LiveCameras final : public SceneService {
+public:
+    explicit LiveCameras(Scene&) {}
+    std::vector<Camera*> cameras;
+};
+} // namespace
+
+void Camera::liveChanged(bool live) {
+    auto& list = gameObject()->scene().service<LiveCameras>().cameras;
+    if (live)
+        list.push_back(this);
+    else
+        std::erase(list, this);
+}
+
 Camera* Camera::main(const Scene& scene) {
-    const std::vector<Camera*> cameras = scene.findAll<Camera>();
-    for (Camera* c : cameras)
-        if (c->enabled()) return c;
-    return nullptr;
+    const LiveCameras* live = scene.findService<LiveCameras>();
+    return live && !live->cameras.empty() ? live->cameras.front() : nullptr;
 }
 
 } // namespace tz

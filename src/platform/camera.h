@@ -29,8 +29,11 @@ public:
     /// The world point at `depth` in front of the camera under a screen point.
     glm::vec3 screenToWorldPoint(glm::vec3 screenPoint) const;
 
-    /// The scene's main camera: the first active camera in scene order, or none.
+    /// The scene's main camera: of the enabled cameras on active objects, the first to become so; or none.
     static Camera* main(const Scene& scene);
+
+protected:
+    void liveChanged(bool live) override;
 };
 
 } // namespace tz

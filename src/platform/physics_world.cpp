@@ -457,13 +457,31 @@ struct PhysicsWorld::Impl {
         b.rigid->activate(true);
     }
 
-    /// Wakes sleeping dynamic bodies after a change of what they rest on or collide with.
-    void wakeDynamicBodies() {
-        bodies.forEach([](Body& b, std::uint32_t) {
-            if (b.rigid) {
+    /// Wakes only the dynamic bodies near a solid collider that changed: a coin or a dung piece appearing on
+    /// one side of the zoo leaves the sleeping piles on the other side asleep. `margin` covers what the change
+    /// may reach. [Units: m]
+    void wakeDynamicBodiesAround(const btCollisionObject& changed, const btVector3& previousLo,
+                                 const btVector3& previousHi, btScalar margin = 0.5f) {
+        btVector3 lo, hi;
+        changed.getCollisionShape()->getAabb(changed.getWorldTransform(), lo, hi);
+        lo.setMin(previousLo);
+        hi.setMax(previousHi);
+        const btVector3 pad(margin, margin, margin);
+        lo -= pad;
+        hi += pad;
+        bodies.forEach([&](Body& b, std::uint32_t) {
+            if (!b.rigid) return;
+            btVector3 bLo, bHi;
+            b.rigid->getCollisionShape()->getAabb(b.rigid->getWorldTransform(), bLo, bHi);
+            if (bLo.x() <= hi.x() && bHi.x() >= lo.x() && bLo.y() <= hi.y() && bHi.y() >= lo.y() &&
+                bLo.z() <= hi.z() && bHi.z() >= lo.z())
                 b.rigid->activate(true);
-            }
         });
+    }
+    void wakeDynamicBodiesAround(const btCollisionObject& changed) {
+        btVector3 lo, hi;
+        changed.getCollisionShape()->getAabb(changed.getWorldTransform(), lo, hi);
+        wakeDynamicBodiesAround(changed, lo, hi);
     }
 
     void dropPairsOf(ColliderId id) {
@@ -686,9 +704,14 @@ BodyId PhysicsWorld::addBody(BodyKind kind, float mass, const Pose& pose) {
 void PhysicsWorld::removeBody(BodyId id) {
     Impl& w = *impl_;
     Impl::Body& body = w.bodies.get(id);
+    // What rested on or against the body wakes: the bodies near its own bounds.
+    btVector3 lo(0, 0, 0), hi(0, 0, 0);
+    const bool dynamic = body.rigid != nullptr;
+    if (dynamic) body.rigid->getCollisionShape()->getAabb(body.rigid->getWorldTransform(), lo, hi);
     if (body.rigid) {
         w.world.removeRigidBody(body.rigid.get());
     }
+    const std::vector<std::uint32_t> released = body.colliders;
     for (std::uint32_t index : body.colliders) {
         Impl::Collider& c = w.colliders.at(index);
         c.desc.localPose = toPose(w.bodyTransform(body) * toBt(c.desc.localPose));
@@ -704,7 +727,13 @@ void PhysicsWorld::removeBody(BodyId id) {
         return w.colliders.get(p.first).desc.body == 0 && w.colliders.get(p.second).desc.body == 0;
     });
     w.bodies.remove(id);
-    w.wakeDynamicBodies();
+    for (std::uint32_t index : released) {
+        const Impl::Collider& c = w.colliders.at(index);
+        if (dynamic)
+            w.wakeDynamicBodiesAround(*c.object, lo, hi);
+        else
+            w.wakeDynamicBodiesAround(*c.object);
+    }
 }
 
 ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
@@ -730,7 +759,7 @@ ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
     }
     w.addToWorld(added);
     if (added.solid()) {
-        w.wakeDynamicBodies();
+        w.wakeDynamicBodiesAround(*added.object);
     }
     return id;
 }
@@ -762,7 +791,7 @@ void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
         if (w.onDynamicBody(c)) {
             w.rebuild(w.bodyOf(c));
         }
-        w.wakeDynamicBodies();
+        w.wakeDynamicBodiesAround(*c.object);
     }
 }
 
@@ -773,12 +802,14 @@ void PhysicsWorld::setColliderPose(ColliderId id, const Pose& world) {
     if (c.desc.localPose == world) {
         return;
     }
+    btVector3 previousLo, previousHi;
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), previousLo, previousHi);
     c.desc.localPose = world;
     w.place(c);
     if (c.enabled) {
         w.world.updateSingleAabb(c.object.get());
         if (c.solid()) {
-            w.wakeDynamicBodies();
+            w.wakeDynamicBodiesAround(*c.object, previousLo, previousHi);
         }
     }
 }
