@@ -60,7 +60,9 @@ void simulate(benchmark::State& state, int visitors) {
         state.SkipWithError("level2 did not load");
         return;
     }
-    runGameSeconds(*engine, 40.0); // visitors out, dung lying in the cages
+    // Visitors out and dung lying in the cages; then one game minute is measured, a second per iteration (dung
+    // piles up unswept, so a longer run would measure an ever dirtier zoo).
+    runGameSeconds(*engine, 40.0);
     double gameSeconds = 0;
     for (auto _ : state) {
         runGameSeconds(*engine, 1.0);
@@ -73,8 +75,8 @@ void simulate(benchmark::State& state, int visitors) {
 void BM_Level2CoreLoop(benchmark::State& state) { simulate(state, 40); }
 void BM_Level2FiftyVisitors(benchmark::State& state) { simulate(state, 50); }
 
-BENCHMARK(BM_Level2CoreLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_Level2FiftyVisitors)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Level2CoreLoop)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_Level2FiftyVisitors)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 } // namespace tz

@@ -56,12 +56,22 @@ void GameObject::propagateActivation(bool now) {
 // --- transform ---------------------------------------------------------------------------------------------
 
 glm::vec3 GameObject::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
-void GameObject::setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = glm::quat(glm::radians(degrees)); }
+void GameObject::setLocalEulerAngles(glm::vec3 degrees) { setLocalRotation(glm::quat(glm::radians(degrees))); }
+
+std::uint64_t GameObject::chainVersion() const {
+    std::uint64_t latest = transformVersion_;
+    for (const GameObject* p = parent_; p; p = p->parent_) latest = std::max(latest, p->transformVersion_);
+    return latest;
+}
 
 glm::mat4 GameObject::localToWorld() const {
+    const std::uint64_t version = chainVersion();
+    if (version == cachedMatrixVersion_) return cachedMatrix_;
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                   glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+    cachedMatrix_ = parent_ ? parent_->localToWorld() * m : m;
+    cachedMatrixVersion_ = version;
+    return cachedMatrix_;
 }
 
 glm::vec3 GameObject::position() const {
@@ -69,7 +79,12 @@ glm::vec3 GameObject::position() const {
 }
 
 glm::quat GameObject::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    const std::uint64_t version = chainVersion();
+    if (version == cachedRotationVersion_) return cachedRotation_;
+    cachedRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+    cachedRotationVersion_ = version;
+    return cachedRotation_;
 }
 
 glm::vec3 GameObject::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
@@ -77,11 +92,11 @@ glm::vec3 GameObject::eulerAngles() const { return glm::degrees(glm::eulerAngles
 glm::vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void GameObject::setPosition(glm::vec3 world) {
-    localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f)) : world;
+    setLocalPosition(parent_ ? glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f)) : world);
 }
 
 void GameObject::setRotation(glm::quat world) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 void GameObject::setEulerAngles(glm::vec3 degrees) { setRotation(glm::quat(glm::radians(degrees))); }
@@ -125,6 +140,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
         glm::decompose(local, localScale_, localRotation_, localPosition_, skew, perspective);
         localRotation_ = glm::normalize(localRotation_);
     }
+    touchTransform();
     updateActivation(wasActive);
 }
 

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,10 +43,19 @@ public:
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
     glm::vec3 localEulerAngles() const;
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
-    void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        touchTransform();
+    }
+    void setLocalRotation(glm::quat q) {
+        localRotation_ = glm::normalize(q);
+        touchTransform();
+    }
     void setLocalEulerAngles(glm::vec3 degrees);
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        touchTransform();
+    }
 
     glm::mat4 localToWorld() const;
     glm::vec3 position() const;
@@ -88,6 +98,20 @@ private:
     void updateActivation(bool wasActive);
     /// Delivers activation (`now` true) or deactivation events to the subtree that follows this object.
     void propagateActivation(bool now);
+
+    /// Marks the local placement changed. World placements are cached per object and stay valid while no
+    /// object on the way up to the root has changed: the physics step, the picture and behaviours read world
+    /// positions far more often than anything moves.
+    void touchTransform() { transformVersion_ = ++transformClock_; }
+    /// The latest change on the way from this object up to the root (versions only grow).
+    std::uint64_t chainVersion() const;
+
+    static inline std::uint64_t transformClock_ = 0;
+    std::uint64_t transformVersion_ = 0;
+    mutable std::uint64_t cachedMatrixVersion_ = UINT64_MAX;
+    mutable std::uint64_t cachedRotationVersion_ = UINT64_MAX;
+    mutable glm::mat4 cachedMatrix_{1.0f};
+    mutable glm::quat cachedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 
     Scene* scene_;
     bool activeSelf_ = true;

@@ -104,6 +104,7 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
             to->localPosition_ = from.localPosition_;
             to->localRotation_ = from.localRotation_;
             to->localScale_ = from.localScale_;
+            to->touchTransform();
             remap.objects[const_cast<GameObject*>(&from)] = to;
             pairs.emplace_back(&from, to);
             for (GameObject* c : from.children_) (*this)(*c, to);
