@@ -80,7 +80,8 @@ Setup prepare(const Options& options) {
 /// Off-screen pictures for a headless run, made on first use so that runs without pictures need no GL.
 class HeadlessPictures {
 public:
-    HeadlessPictures(int width, int height) : width_(width), height_(height) {}
+    /// `samples`: multisampling of the pictures (smooth edges; costs time on a software rasteriser).
+    HeadlessPictures(int width, int height, int samples) : width_(width), height_(height), samples_(samples) {}
     ~HeadlessPictures() { renderer_.reset(); }
 
     /// Renders the scene's current frame; false (with a message) when no off-screen GL can be had.
@@ -105,7 +106,7 @@ private:
     bool ready() {
         if (renderer_) return true;
         if (failed_) return false;
-        auto context = HeadlessContext::create(width_, height_);
+        auto context = HeadlessContext::create(width_, height_, {false, samples_});
         if (!context) {
             notice("tidyzoo: no off-screen rendering: " + context.error());
             failed_ = true;
@@ -122,7 +123,7 @@ private:
         return true;
     }
 
-    int width_, height_;
+    int width_, height_, samples_;
     std::optional<HeadlessContext> context_;
     std::optional<Renderer> renderer_;
     bool failed_ = false;
@@ -141,7 +142,7 @@ int runHeadless(const Options& options) {
         notice(ok.error());
         return 2;
     }
-    HeadlessPictures pictures(options.width, options.height);
+    HeadlessPictures pictures(options.width, options.height, 4);
     if (s.player) {
         s.player->screenHeight = options.height;
         s.player->takeScreenshot = [&](const std::string& file) {
@@ -181,7 +182,9 @@ int runFrameBench(const Options& options) {
         notice(ok.error());
         return 2;
     }
-    HeadlessPictures pictures(options.width, options.height);
+    // Frame figures stand for the window's frames, which a phone's GPU multisamples at little cost; on the
+    // software rasteriser here multisampling would double the figure, so the frames are rendered without.
+    HeadlessPictures pictures(options.width, options.height, 0);
     using Clock = std::chrono::steady_clock;
     std::vector<double> frames, renders, logic;
     const int n = *options.benchFrames;
