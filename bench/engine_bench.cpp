@@ -1,12 +1,13 @@
 // The engine's per-frame hot paths: tick dispatch, delayed calls, tweens and routines. Each benchmark times
 // whole frames of a scene in steady state and reports the time per item and the heap allocations per frame
-// (counted by the replacement operator new below; the target is none).
+// (counted by allocation_counter.h; the target is none).
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/time_step.h"
 #include "platform/type_builder.h"
+#include "allocation_counter.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -14,22 +15,7 @@
 #include <memory>
 #include <new>
 
-namespace {
-std::atomic<std::size_t> allocations{0};
-} // namespace
-
-// Not inlined, so that the compiler does not pair the malloc and free inside with new and delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using bench::allocations;
 
 namespace tz {
 namespace {

@@ -3,6 +3,7 @@
 // <= 0.2 ms, of 500 agents <= 2 ms.
 #include "platform/nav_crowd.h"
 #include "platform/nav_mesh.h"
+#include "allocation_counter.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/geometric.hpp>
@@ -16,7 +17,7 @@
 
 namespace {
 
-std::atomic<std::size_t> allocations{0}; // heap allocations (C++ and Detour's) since the program started
+using bench::allocations; // C++ heap allocations, and Detour's counted below
 
 void* countedDetourAlloc(std::size_t size, dtAllocHint) {
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -28,19 +29,6 @@ void detourFree(void* memory) {
 
 } // namespace
 
-// Out of line, so that the compiler does not pair an inlined malloc with an inlined free.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Stored settings: a read from memory (hit and miss) and a frame of writes flushed to a real file.
 #include "platform/prefs.h"
+#include "allocation_counter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,25 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::atomic<std::size_t> allocations{0}; // heap allocations since the program started
-
-} // namespace
-
-// Out of line, so that the compiler does not pair an inlined malloc with an inlined free.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
+using bench::allocations;
 
 namespace {
 
