@@ -354,10 +354,13 @@ std::optional<std::string> checkSettings(const json& settings) {
         if (it.key() == "navigation") {
             if (!v.is_object()) return place + ": expected an object";
             for (auto n = v.begin(); n != v.end(); ++n) {
-                if (n.key() != "agentRadius" && n.key() != "agentHeight" && n.key() != "cellSize")
+                if (n.key() != "agentRadius" && n.key() != "agentHeight" && n.key() != "cellSize" &&
+                    n.key() != "maxAgents")
                     return place + ": unknown key '" + n.key() + "'";
                 if (!n.value().is_number() || n.value().get<double>() <= 0)
                     return place + "." + n.key() + ": expected a number above 0";
+                if (n.key() == "maxAgents" && (!n.value().is_number_integer() || n.value().get<int>() > 4096))
+                    return place + ".maxAgents: expected a whole number from 1 to 4096";
             }
         } else if (it.key() == "physics") {
             if (!v.is_object()) return place + ": expected an object";

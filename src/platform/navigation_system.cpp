@@ -63,11 +63,13 @@ void NavigationSystem::build() {
         return;
     }
     NavBuildSettings settings;
+    int maxAgents = kDefaultMaxAgents;
     if (scene_.settings.contains("navigation")) {
         const auto& n = scene_.settings["navigation"];
         settings.agentRadius = n.value("agentRadius", settings.agentRadius);
         settings.agentHeight = n.value("agentHeight", settings.agentHeight);
         settings.cellSize = n.value("cellSize", settings.cellSize);
+        maxAgents = n.value("maxAgents", kDefaultMaxAgents);
     }
     auto mesh = NavMesh::build(walkable, obstacles, settings);
     if (!mesh) {
@@ -76,7 +78,7 @@ void NavigationSystem::build() {
         return;
     }
     mesh_.emplace(std::move(*mesh));
-    crowd_.emplace(*mesh_, kMaxAgents);
+    crowd_.emplace(*mesh_, maxAgents);
     for (NavAgent* a : agents_) place(*a);
 }
 

@@ -32,8 +32,9 @@ public:
     void fixedStep(float dt) override;
     int stepOrder() const override { return 0; }
 
-    /// Most agents at once. [Limit: fixed when the crowd is made]
-    static constexpr int kMaxAgents = 1024;
+    /// Most agents at once, unless the level's "settings.navigation.maxAgents" says otherwise. The crowd's
+    /// update walks every slot, so a level asks for what it uses. [Limit: fixed when the crowd is made]
+    static constexpr int kDefaultMaxAgents = 128;
 
 private:
     void build();

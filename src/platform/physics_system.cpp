@@ -92,7 +92,7 @@ void PhysicsSystem::rebind(GameObject& root) {
 void PhysicsSystem::attach(Rigidbody& body) {
     GameObject& o = *body.gameObject();
     body.id_ = world_.addBody(body.kind, body.mass, worldPose(o));
-    bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation()});
+    bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation(), worldPose(o)});
     rebind(o);
 }
 
@@ -158,6 +158,8 @@ void PhysicsSystem::step(float dt) {
     for (BodyEntry& b : bodies_) {
         if (b.kind != BodyKind::Dynamic || !b.object) continue;
         const Pose p = world_.bodyPose(b.id);
+        if (p.position == b.readPose.position && p.rotation == b.readPose.rotation) continue;
+        b.readPose = p;
         b.object->setPosition(p.position);
         b.object->setRotation(p.rotation);
         b.writtenPosition = b.object->position();

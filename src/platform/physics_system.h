@@ -47,6 +47,8 @@ private:
         /// and the body follows it (a coin placed in a pile, a dung piece put under its animal).
         glm::vec3 writtenPosition{0.0f};
         glm::quat writtenRotation{1, 0, 0, 0};
+        /// The body's pose when it was last written: a body at rest (asleep) is not written again.
+        Pose readPose;
     };
     void step(float dt);
     void dispatch(const PairEvent& event);
