@@ -1,6 +1,7 @@
 #include "app/scenario_player.h"
 
 #include "app/keeper_steering.h"
+#include "app/tool_commands.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -11,7 +12,6 @@
 #include "platform/scene_manager.h"
 #include "platform/time_step.h"
 
-#include <cstdio>
 #include <fstream>
 
 namespace tz {
@@ -88,15 +88,7 @@ bool ScenarioPlayer::start(const ScenarioCommand& cmd, SceneManager& scenes, dou
             notice(where + "click " + cmd.text + ": no shown, interactable button on an object of that name");
         return true;
     case Kind::Prefs:
-        for (const PrefEntry& e : prefs().entries()) {
-            const bool isInt = e.kind == PrefKind::Int;
-            char value[64];
-            if (isInt)
-                std::snprintf(value, sizeof value, "%d", e.intValue);
-            else
-                std::snprintf(value, sizeof value, "%g", static_cast<double>(e.floatValue));
-            notice(e.key + "\t" + (isInt ? "int" : "float") + "\t" + value);
-        }
+        for (const PrefEntry& e : prefs().entries()) notice(prefsLine(e));
         return true;
     case Kind::Snapshot: {
         if (!scene) return true;

@@ -32,6 +32,12 @@ int usage(const std::string& message) {
 
 } // namespace
 
+std::string prefsLine(const PrefEntry& e) {
+    const bool isInt = e.kind == PrefKind::Int;
+    return e.key + '\t' + (isInt ? "int" : "float") + '\t' +
+           (isInt ? std::to_string(e.intValue) : formatFloat(e.floatValue));
+}
+
 int runPrefsCommand(const Options& options) {
     const std::string& action = options.prefsAction;
     const std::vector<std::string>& args = options.prefsArguments;
@@ -63,11 +69,7 @@ int runPrefsCommand(const Options& options) {
     }
     Prefs& store = **opened;
     if (action == "list") {
-        for (const PrefEntry& e : store.entries()) {
-            const bool isInt = e.kind == PrefKind::Int;
-            std::cout << e.key << '\t' << (isInt ? "int" : "float") << '\t'
-                      << (isInt ? std::to_string(e.intValue) : formatFloat(e.floatValue)) << '\n';
-        }
+        for (const PrefEntry& e : store.entries()) std::cout << prefsLine(e) << '\n';
     } else if (action == "get") {
         const std::string& key = args[0];
         const auto entries = store.entries();
