@@ -199,10 +199,22 @@ RenderFrame describeFrame(const Scene& scene, int width, int height) {
     frame.cameraPosition = camera->gameObject()->position();
     frame.lightDirection = {-0.35f, -1.0f, 0.45f};
 
+    // World-space UI is drawn far to near after the scene, then the canvases on top in scene order.
+    struct Floating {
+        glm::vec3 screenPoint; ///< pixels and depth
+        const GameObject* object;
+    };
+    std::vector<Floating> floating;
     std::vector<const GameObject*> canvases;
     scene.forEachObject([&](GameObject* o) {
         if (!o->activeInHierarchy()) return;
         if (o->getComponent<Canvas>()) canvases.push_back(o);
+        const auto* label = o->getComponent<TextLabel>();
+        const auto* image = o->getComponent<Image>();
+        if ((label && label->worldSpace && label->enabled()) || (image && image->worldSpace && image->enabled())) {
+            const glm::vec3 s = camera->worldToScreenPoint(o->position());
+            if (s.z > camera->nearClip) floating.push_back({s, o});
+        }
         bool hasMesh = false;
         float shadow = 0.0f;
         for (const auto& c : o->components()) {
@@ -228,26 +240,13 @@ RenderFrame describeFrame(const Scene& scene, int width, int height) {
             if (auto* e = dynamic_cast<const ParticleEffect*>(c.get()); e && e->isPlaying()) addParticles(frame, *e, t);
     });
 
-    // World-space UI, far to near, then the canvases on top in scene order.
-    struct Floating {
-        float depth;
-        const GameObject* object;
-    };
-    std::vector<Floating> floating;
-    scene.forEachObject([&](GameObject* o) {
-        if (!o->activeInHierarchy()) return;
-        const auto* label = o->getComponent<TextLabel>();
-        const auto* image = o->getComponent<Image>();
-        if ((label && label->worldSpace && label->enabled()) || (image && image->worldSpace && image->enabled())) {
-            const glm::vec3 s = camera->worldToScreenPoint(o->position());
-            if (s.z > camera->nearClip) floating.push_back({s.z, o});
-        }
-    });
-    std::stable_sort(floating.begin(), floating.end(), [](const Floating& a, const Floating& b) { return a.depth > b.depth; });
+    std::stable_sort(floating.begin(), floating.end(),
+                     [](const Floating& a, const Floating& b) { return a.screenPoint.z > b.screenPoint.z; });
     for (const Floating& f : floating) {
         // World sizes to pixels at that depth.
-        const float pixelsPerUnit = static_cast<float>(height) / (2.0f * f.depth * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
-        const glm::vec2 at = toTopLeft(camera->worldToScreenPoint(f.object->position()), height);
+        const float pixelsPerUnit =
+            static_cast<float>(height) / (2.0f * f.screenPoint.z * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
+        const glm::vec2 at = toTopLeft(f.screenPoint, height);
         if (const auto* image = f.object->getComponent<Image>(); image && image->worldSpace && image->enabled())
             addImage(frame, *image, at, image->size * pixelsPerUnit * 0.5f);
         if (const auto* label = f.object->getComponent<TextLabel>(); label && label->worldSpace && label->enabled())
