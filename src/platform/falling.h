@@ -4,6 +4,8 @@
 // things that only ever fall straight down onto flat ground and lie there.
 #include "platform/component.h"
 
+#include <cstdint>
+
 namespace tz {
 
 class Falling final : public Behaviour {
@@ -16,11 +18,17 @@ public:
     /// Share of the landing speed it bounces back up with. [Limit: 0 .. 1]
     float bounce = 0.3f;
 
-    void onEnabled() override { speed_ = 0.0f; }
+    void onEnabled() override {
+        speed_ = 0.0f;
+        restingAt_ = 0;
+    }
     void tick() override;
 
 private:
     float speed_ = 0.0f; ///< upward, negative while falling
+    /// The placement version it came to rest at; 0 while not resting. A resting prop that nothing has moved
+    /// since is not looked at again (a pile holds many coins).
+    std::uint64_t restingAt_ = 0;
 };
 
 } // namespace tz

@@ -58,6 +58,10 @@ public:
     }
 
     glm::mat4 localToWorld() const;
+    /// Changes whenever the world placement may have changed (this object's or an ancestor's transform was set,
+    /// or the object was re-parented); equal values mean an unchanged placement. For services that follow
+    /// many objects and want to skip the ones that stood still.
+    std::uint64_t placementVersion() const { return chainVersion(); }
     glm::vec3 position() const;
     glm::quat rotation() const;
     glm::vec3 eulerAngles() const;

@@ -62,14 +62,14 @@ void PhysicsSystem::attach(Collider& collider) {
     }
     collider.id_ = world_.addCollider(desc);
     colliders_[collider.id_] = {&o, owner, &collider};
-    if (!owner) statics_.push_back(&collider);
+    if (!owner) statics_.push_back({&collider, o.placementVersion()});
 }
 
 void PhysicsSystem::detach(Collider& collider) {
     if (!collider.id_) return;
     world_.removeCollider(collider.id_);
     colliders_.erase(collider.id_);
-    std::erase(statics_, &collider);
+    std::erase_if(statics_, [&](const StaticEntry& s) { return s.collider == &collider; });
     collider.id_ = 0;
 }
 
@@ -153,7 +153,13 @@ void PhysicsSystem::step(float dt) {
             world_.setBodyVelocity(b.id, glm::vec3(0.0f));
         }
     }
-    for (Collider* c : statics_) world_.setColliderPose(c->id_, worldPose(*c->gameObject()));
+    for (StaticEntry& s : statics_) {
+        const GameObject& o = *s.collider->gameObject();
+        const std::uint64_t version = o.placementVersion();
+        if (version == s.pushed) continue;
+        s.pushed = version;
+        world_.setColliderPose(s.collider->id_, worldPose(o));
+    }
     world_.step(dt);
     for (BodyEntry& b : bodies_) {
         if (b.kind != BodyKind::Dynamic || !b.object) continue;

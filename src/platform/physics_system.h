@@ -60,7 +60,12 @@ private:
     Scene& scene_;
     PhysicsWorld world_;
     std::unordered_map<ColliderId, Entry> colliders_;
-    std::vector<Collider*> statics_;
+    struct StaticEntry {
+        Collider* collider;
+        /// The placement version last pushed to the world: a collider that stood still is not pushed again.
+        std::uint64_t pushed;
+    };
+    std::vector<StaticEntry> statics_;
     std::vector<BodyEntry> bodies_;
     std::vector<CharacterController*> characters_;
     std::uint64_t nextSortKey_ = 1;
