@@ -130,8 +130,12 @@ void NavigationSystem::fixedStep(float dt) {
     for (NavAgent* a : agents_) {
         if (a->agent_ < 0) continue;
         GameObject& o = *a->gameObject();
-        a->lastSynced_ = crowd_->position(a->agent_);
-        o.setPosition(a->lastSynced_);
+        const glm::vec3 now = crowd_->position(a->agent_);
+        // An agent standing still leaves its object's placement (and what depends on it) untouched.
+        if (now != a->lastSynced_) {
+            a->lastSynced_ = now;
+            o.setPosition(now);
+        }
         glm::vec3 v = crowd_->velocity(a->agent_);
         v.y = 0;
         if (glm::length(v) > 0.1f) o.lookAlong(v);

@@ -895,8 +895,9 @@ void PhysicsWorld::step(float dt) {
     assert(dt > 0 && "the physics step must be > 0");
     w.current.clear();
     w.world.stepSimulation(dt, 0);
+    // A sleeping body did not move; its colliders stay where they were placed.
     w.bodies.forEach([&w](Impl::Body& body, std::uint32_t) {
-        if (body.rigid) {
+        if (body.rigid && body.rigid->isActive()) {
             w.placeColliders(body);
         }
     });
