@@ -895,11 +895,18 @@ void PhysicsWorld::step(float dt) {
     assert(dt > 0 && "the physics step must be > 0");
     w.current.clear();
     w.world.stepSimulation(dt, 0);
-    // A sleeping body did not move; its colliders stay where they were placed.
+    // A sleeping body did not move: its colliders stay where they were placed, and sleep with it, so that Bullet
+    // spends nothing on them as moving objects. Their pairs are still tested: our near callback tests every
+    // pair the broad phase keeps, awake or not.
     w.bodies.forEach([&w](Impl::Body& body, std::uint32_t) {
-        if (body.rigid && body.rigid->isActive()) {
-            w.placeColliders(body);
+        if (!body.rigid) return;
+        const bool awake = body.rigid->isActive();
+        const int state = awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
+        for (std::uint32_t index : body.colliders) {
+            btCollisionObject& object = *w.colliders.at(index).object;
+            if (object.getActivationState() != state) object.forceActivationState(state);
         }
+        if (awake) w.placeColliders(body);
     });
     w.raiseEvents();
 }
