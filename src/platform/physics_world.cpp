@@ -30,6 +30,9 @@ constexpr float kMinMove = 1e-5f;        // Shorter moves are not swept. [Units:
 constexpr int kSlideIterations = 4;      // Sweeps per moveCharacter call.
 constexpr float kGrazing = 1e-3f;        // Below this cosine a surface already touched is slid along freely.
 constexpr float kTouchTolerance = 1e-4f; // Shapes this close touch: Bullet's own precision. [Units: m]
+// A dynamic body this long below Bullet's rest speeds falls asleep. Half a second, not Bullet's two: a zoo of
+// settled dung piles is mostly asleep, and a falling or sliding piece never stays that slow for so long.
+constexpr btScalar kSleepDelay = 0.5f; // [Units: s]
 constexpr std::uint32_t kAllLayers = ~0u;
 constexpr int kColliderTag = 1; // Bullet user index 2 of a collider's object...
 constexpr int kBodyTag = 2;     // ...and of a dynamic body's simulated object.
@@ -68,6 +71,24 @@ std::unique_ptr<btConvexInternalShape> makeShape(const ShapeDesc& s) {
     assert(false && "unknown shape kind");
     return nullptr;
 }
+
+/// Bullet's dynamics world, except that the motion of sleeping bodies is not predicted: Bullet predicts every
+/// dynamic body each step, asleep or not, and a zoo is full of sleeping dung piles. A sleeping body's predicted
+/// pose is never read; it is predicted again in the step it wakes in, before anything reads it.
+class SleepAwareWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject() || !body.isActive()) continue;
+            body.applyDamping(timeStep);
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    }
+};
 
 // Overlap tests of two colliders' shapes in the world, exact up to kTouchTolerance. A sphere is a capsule
 // whose segment is a point, so three tests cover every pair of kinds.
@@ -365,6 +386,8 @@ struct PhysicsWorld::Impl {
         broadphase.setVelocityPrediction(2);
         world.setForceUpdateAllAabbs(false);
         world.setGravity(btVector3(0, kGravity, 0));
+        // Bullet's sleep delay is one setting for the whole program; every world uses the same.
+        gDeactivationTime = kSleepDelay;
         layerMasks.fill(kAllLayers);
     }
 
@@ -664,7 +687,7 @@ struct PhysicsWorld::Impl {
     btEmptyShape emptyShape;
     SlotPool<Collider> colliders;
     SlotPool<Body> bodies;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    SleepAwareWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
     std::array<std::uint32_t, kLayerCount> layerMasks{}; // Bit b of entry a: layers a and b collide.
     std::vector<Pair> touching;                          // Sorted; the pairs touching after the last step.

@@ -76,8 +76,8 @@ struct PairEvent {
 ///
 /// Dynamic bodies simulate with the union of their enabled solid colliders (centre of mass at the body's
 /// origin) against other bodies' and static solid colliders. A dynamic body collides with a solid collider
-/// when any of its own solid colliders' layers collides with that collider's layer. Resting dynamic bodies
-/// fall asleep; changes to the world around them wake them.
+/// when any of its own solid colliders' layers collides with that collider's layer. A dynamic body that stays
+/// nearly still for half a second falls asleep; changes to the world around it wake it.
 class PhysicsWorld {
 public:
     PhysicsWorld();
