@@ -26,6 +26,9 @@ constexpr int kSeparationNodes = 64; // search nodes of the query that keeps age
 // of an update, while the corridor's own string pulling and the topology pass keep paths short.
 constexpr unsigned char kSteering =
     DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
+constexpr unsigned char kStandingSteering = kSteering & ~DT_CROWD_OBSTACLE_AVOIDANCE;
+constexpr float kAtGoal = 0.05f;       // an agent this near the end of its path is there [Units: m]
+constexpr float kStandingSpeed = 0.1f; // and slower than this stands [Units: m/s]
 
 struct CrowdFreer {
     void operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
@@ -102,11 +105,14 @@ struct NavCrowd::Impl {
     void requestMove(AgentId id) {
         glm::vec3 goal = mesh->closestPoint(slots[id].destination);
         crowd->requestMoveTarget(id, polygonAt(goal), &goal.x);
+        setSteering(id, kWalkingAvoidance, kSteering);
     }
 
     /// Velocity sampling looks a few seconds ahead, foresees a collision with anyone standing beyond the
     /// goal and stalls short of it, or short of an edge; near the end of its path an agent looks ahead for a
-    /// moment only.
+    /// moment only. An agent standing at the end of its path does not sample at all: it wants to stay, the
+    /// others steer around it and the separation still pushes it aside (a visitor waits at a cage for
+    /// seconds, and sampling is the dearest part of steering).
     void calmNearGoals() {
         for (AgentId id = 0; id < static_cast<int>(slots.size()); ++id) {
             const dtCrowdAgent& a = *crowd->getAgent(id);
@@ -115,13 +121,21 @@ struct NavCrowd::Impl {
             const int last = a.ncorners - 1;
             const bool nearGoal = last >= 0 && (a.cornerFlags[last] & DT_STRAIGHTPATH_END) &&
                                   dtVdist2D(a.npos, &a.cornerVerts[3 * last]) < a.params.radius * kCalmRadius;
-            const unsigned char avoidance = nearGoal ? kNearGoalAvoidance : kWalkingAvoidance;
-            if (a.params.obstacleAvoidanceType == avoidance)
-                continue;
-            dtCrowdAgentParams params = a.params;
-            params.obstacleAvoidanceType = avoidance;
-            crowd->updateAgentParameters(id, &params);
+            const bool standing = nearGoal && dtVdist2D(a.npos, a.corridor.getTarget()) < kAtGoal &&
+                                  dtVlenSqr(a.vel) < kStandingSpeed * kStandingSpeed;
+            setSteering(id, nearGoal ? kNearGoalAvoidance : kWalkingAvoidance,
+                        standing ? kStandingSteering : kSteering);
         }
+    }
+
+    void setSteering(AgentId id, unsigned char avoidance, unsigned char flags) {
+        const dtCrowdAgent& a = *crowd->getAgent(id);
+        if (a.params.obstacleAvoidanceType == avoidance && a.params.updateFlags == flags)
+            return;
+        dtCrowdAgentParams params = a.params;
+        params.obstacleAvoidanceType = avoidance;
+        params.updateFlags = flags;
+        crowd->updateAgentParameters(id, &params);
     }
 
     /// Pushes apart agents that still overlap after Detour's update. Detour resolves overlaps only among
