@@ -89,7 +89,8 @@ json zooLevel(int visitors) {
                           {"amountToPool", visitors},
                           {"parentObject", "pool"},
                           {"customerExitPosList", exits}}}}});
-    return {{"objects", objects}};
+    // Room in the crowd for every visitor: beyond it a released visitor would stand, not walk.
+    return {{"settings", {{"navigation", {{"maxAgents", visitors}}}}}, {"objects", objects}};
 }
 
 /// Frames of the visitor logic with `state.range(0)` visitors released at once; each frame also releases one
