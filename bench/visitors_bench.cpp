@@ -11,6 +11,8 @@
 #include "visitors/CustomerManager.h"
 #include "visitors/CustomerPetrol.h"
 
+#include "support/visitor_template.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -59,28 +61,7 @@ json zooLevel(int visitors) {
                            {"position", {cx, 0, cz}},
                            {"components", {{{"type", "ZooCageController"}, {"customerPos", places}}}}});
     }
-    objects.push_back(
-        {{"id", "visitor"}, {"name", "Visitor"}, {"active", false},
-         {"components",
-          {{{"type", "NavAgent"}},
-           {{"type", "Animator"}, {"rig", "Visitor"}},
-           {{"type", "ParticleEffect"}},
-           {{"type", "CustomerPetrol"},
-            {"emojiObject", "emoji"},
-            {"sadEmoji", "sad"},
-            {"happyEmoji", "happy"},
-            {"priceText", "price"},
-            {"priceObject", "price"},
-            {"customerReleaseParticle", "visitor"}}}},
-         {"children",
-          {{{"id", "emoji"}, {"name", "Emoji"}, {"position", {0, 2.2, 0}},
-            {"children",
-             {{{"id", "happy"}, {"name", "Happy"}, {"active", false}},
-              {{"id", "sad"}, {"name", "Sad"}, {"active", false}}}}},
-           {{"id", "price"}, {"name", "Price"}, {"active", false},
-            {"components",
-             {{{"type", "TextLabel"}, {"worldSpace", true}},
-              {{"type", "NamedAnimation"}, {"clip", "PopUp"}}}}}}}});
+    objects.push_back(tz::test::visitorTemplate());
     objects.push_back({{"id", "pool"}, {"name", "Pool"}});
     objects.push_back({{"id", "manager"}, {"name", "CustomerController"},
                        {"components",

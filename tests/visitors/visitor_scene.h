@@ -6,6 +6,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "support/scene_fixture.h"
+#include "support/visitor_template.h"
 #include "economy/CoinManager.h"
 #include "tutorial/TutorialManager.h"
 #include "visitors/CustomerManager.h"
@@ -56,27 +57,7 @@ inline nlohmann::json visitorLevel(const VisitorSceneSetup& s) {
            {{"id", "animal1"}, {"name", "Animal"}, {"active", false}},
            {{"id", "animal2"}, {"name", "Animal"}, {"active", false}}}}},
         {{"id", "exit"}, {"name", "HBCustomerEntry_Gate"}, {"position", {0, 0, -10}}},
-        {{"id", "visitor"}, {"name", "Visitor"}, {"active", false},
-         {"components",
-          {{{"type", "NavAgent"}, {"speed", 6}, {"acceleration", 30}},
-           {{"type", "Animator"}, {"rig", "Visitor"}},
-           {{"type", "ParticleEffect"}},
-           {{"type", "CustomerPetrol"},
-            {"emojiObject", "emoji"},
-            {"sadEmoji", "sad"},
-            {"happyEmoji", "happy"},
-            {"priceText", "price"},
-            {"priceObject", "price"},
-            {"customerReleaseParticle", "visitor"}}}},
-         {"children",
-          {{{"id", "emoji"}, {"name", "Emoji"}, {"position", {0, 2.2, 0}},
-            {"children",
-             {{{"id", "happy"}, {"name", "Happy"}, {"active", false}},
-              {{"id", "sad"}, {"name", "Sad"}, {"active", false}}}}},
-           {{"id", "price"}, {"name", "Price"}, {"active", false}, {"position", {0, 2.6, 0}},
-            {"components",
-             {{{"type", "TextLabel"}, {"worldSpace", true}},
-              {{"type", "NamedAnimation"}, {"clip", "PopUp"}}}}}}}},
+        visitorTemplate({{"type", "NavAgent"}, {"speed", 6}, {"acceleration", 30}}),
         {{"id", "pool"}, {"name", "Pool"}},
         {{"id", "manager"}, {"name", "CustomerController"},
          {"components",
