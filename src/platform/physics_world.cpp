@@ -386,8 +386,12 @@ struct PhysicsWorld::Impl {
         broadphase.setVelocityPrediction(2);
         world.setForceUpdateAllAabbs(false);
         world.setGravity(btVector3(0, kGravity, 0));
-        // Bullet's sleep delay is one setting for the whole program; every world uses the same.
-        gDeactivationTime = kSleepDelay;
+        // Bullet's sleep delay is one setting for the whole program, set once: a level loading in the
+        // background builds its world while the shown level's world steps.
+        [[maybe_unused]] static const bool sleepDelaySet = [] {
+            gDeactivationTime = kSleepDelay;
+            return true;
+        }();
         layerMasks.fill(kAllLayers);
     }
 
