@@ -2,7 +2,7 @@
 // bought and full of animals (so dung keeps dropping), and with the visitor pool at 50.
 #include "frame/StoredKeys.h"
 #include "platform/engine.h"
-#include "platform/level_file.h"
+#include "level/level_file.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"

@@ -1,5 +1,5 @@
 // One physics step of a zoo-sized scene: 300 static colliders and 200 kinematic bodies moved every step.
-#include "platform/physics_world.h"
+#include "physics/physics_world.h"
 #include "platform/time_step.h"
 
 #include <benchmark/benchmark.h>

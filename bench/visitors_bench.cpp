@@ -3,7 +3,7 @@
 // build; the figure to keep an eye on is the time per frame at 500 visitors (a frame lasts 16.7 ms).
 #include "frame/StoredKeys.h"
 #include "platform/engine.h"
-#include "platform/level_file.h"
+#include "level/level_file.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"

@@ -8,12 +8,12 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
-#include "platform/scene_view.h"
+#include "render/scene_view.h"
 #include "platform/time_step.h"
-#include "platform/gl/headless_context.h"
-#include "platform/gl/image_file.h"
-#include "platform/gl/renderer.h"
-#include "platform/gl/window.h"
+#include "render/headless_context.h"
+#include "render/image_file.h"
+#include "render/renderer.h"
+#include "render/window.h"
 
 #include <algorithm>
 #include <chrono>

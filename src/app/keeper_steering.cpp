@@ -5,7 +5,7 @@
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/navigation_system.h"
+#include "navigation/navigation_system.h"
 #include "platform/scene.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "platform/level_file.h"
+#include "level/level_file.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/gl/primitive_mesh.h"
+#include "render/primitive_mesh.h"
 
 namespace tz {
 namespace {

@@ -11,9 +11,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/gl/headless_context.h"
-#include "platform/gl/image_file.h"
-#include "platform/gl/renderer.h"
+#include "render/headless_context.h"
+#include "render/image_file.h"
+#include "render/renderer.h"
 
 namespace tz {
 namespace {

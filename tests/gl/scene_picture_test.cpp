@@ -2,9 +2,9 @@
 // renderer and drawn off screen, checked at the pixels where known objects project.
 #include "platform/camera.h"
 #include "platform/engine.h"
-#include "platform/gl/headless_context.h"
-#include "platform/gl/renderer.h"
-#include "platform/scene_view.h"
+#include "render/headless_context.h"
+#include "render/renderer.h"
+#include "render/scene_view.h"
 #include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/gl/renderer.h"
-#include "platform/gl/window.h"
+#include "render/renderer.h"
+#include "render/window.h"
 
 namespace tz {
 namespace {

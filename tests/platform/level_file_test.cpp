@@ -1,5 +1,5 @@
 // Level files: one clear message for each kind of bad file, and templates instanced with overrides.
-#include "platform/level_file.h"
+#include "level/level_file.h"
 
 #include "platform/component.h"
 #include "platform/game_object.h"

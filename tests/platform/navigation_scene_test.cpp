@@ -2,7 +2,7 @@
 // static solid boxes, switched off and on, taken off the mesh with its object and put back elsewhere.
 #include "platform/game_object.h"
 #include "platform/nav_agent.h"
-#include "platform/navigation_system.h"
+#include "navigation/navigation_system.h"
 #include "platform/scene.h"
 #include "support/scene_fixture.h"
 

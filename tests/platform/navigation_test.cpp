@@ -1,5 +1,5 @@
-#include "platform/nav_crowd.h"
-#include "platform/nav_mesh.h"
+#include "navigation/nav_crowd.h"
+#include "navigation/nav_mesh.h"
 
 #include <gtest/gtest.h>
 

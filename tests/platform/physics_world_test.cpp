@@ -1,4 +1,4 @@
-#include "platform/physics_world.h"
+#include "physics/physics_world.h"
 #include "platform/time_step.h"
 
 #include <gmock/gmock.h>

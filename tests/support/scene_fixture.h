@@ -11,7 +11,7 @@
 // The fixture owns its scene (apart from the scene manager's) and tears it down before the services.
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "platform/level_file.h"
+#include "level/level_file.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"

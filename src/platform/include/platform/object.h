@@ -1,0 +1,66 @@
+#pragma once
+// Generational handles. Every game object and component registers in one table; code that keeps a
+// reference keeps a `Ref`, an index plus a generation, which reads as none once the target is destroyed.
+// Timers, routines and tweens that outlive their target therefore find none instead of freed memory.
+#include "platform/handle.h"
+
+#include <cstddef>
+#include <type_traits>
+
+namespace tz {
+
+/// Handle of a game object or component.
+using ObjectHandle = Handle<struct ObjectTag>;
+
+/// Base of everything a `Ref` can point at. Registers itself for its whole lifetime.
+class Object {
+public:
+    Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+    ObjectHandle handle() const { return handle_; }
+
+private:
+    ObjectHandle handle_;
+};
+
+/// The table of live objects. Single-threaded, like the rest of the game.
+class ObjectTable {
+public:
+    static ObjectHandle add(Object* object) { return table().add(object); }
+    static void remove(ObjectHandle handle) { table().remove(handle); }
+    static Object* find(ObjectHandle handle) {
+        Object* const* found = table().find(handle);
+        return found ? *found : nullptr;
+    }
+
+private:
+    static HandleTable<Object*, ObjectTag>& table();
+};
+
+/// A weak reference to a game object or component. Reads as none after the target is destroyed.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : handle_(target ? static_cast<const Object*>(target)->handle() : ObjectHandle{}) {}
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const { return static_cast<T*>(ObjectTable::find(handle_)); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    ObjectHandle handle() const { return handle_; }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+
+private:
+    ObjectHandle handle_;
+};
+
+} // namespace tz

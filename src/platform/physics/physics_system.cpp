@@ -1,0 +1,210 @@
+#include "physics/physics_system.h"
+
+#include "platform/character_controller.h"
+#include "platform/collider.h"
+#include "platform/component.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/rigidbody.h"
+#include "platform/time_step.h"
+
+#include <algorithm>
+
+namespace tz {
+namespace {
+Pose worldPose(const GameObject& o) { return {o.position(), o.rotation()}; }
+} // namespace
+
+PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
+    for (const auto& [a, b] : scene.settings.ignoreLayers)
+        if (a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount) world_.setLayersCollide(a, b, false);
+}
+PhysicsSystem::~PhysicsSystem() = default;
+
+BodyId PhysicsSystem::bodyFor(const GameObject& object, GameObject** owner) const {
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        if (const auto* rb = o->getComponent<Rigidbody>(); rb && rb->id_) {
+            *owner = const_cast<GameObject*>(o);
+            return rb->id_;
+        }
+        if (const auto* cc = o->getComponent<CharacterController>(); cc && cc->body_) {
+            *owner = const_cast<GameObject*>(o);
+            return cc->body_;
+        }
+    }
+    *owner = nullptr;
+    return {};
+}
+
+void PhysicsSystem::attach(Collider& collider) {
+    GameObject& o = *collider.gameObject();
+    GameObject* owner = nullptr;
+    ColliderDesc desc;
+    desc.shape = collider.shape();
+    desc.center = collider.center * o.lossyScale();
+    desc.trigger = collider.isTrigger;
+    desc.layer = o.layer;
+    desc.body = bodyFor(o, &owner);
+    desc.sortKey = nextSortKey_++;
+    if (owner) {
+        const glm::quat inverse = glm::inverse(owner->rotation());
+        desc.localPose = {inverse * (o.position() - owner->position()), glm::normalize(inverse * o.rotation())};
+    } else {
+        desc.localPose = worldPose(o);
+    }
+    collider.id_ = world_.addCollider(desc);
+    colliders_[collider.id_] = {&o, owner, &collider};
+    if (!owner) statics_.push_back({&collider, o.placementVersion()});
+}
+
+void PhysicsSystem::detach(Collider& collider) {
+    if (!collider.id_) return;
+    world_.removeCollider(collider.id_);
+    colliders_.erase(collider.id_);
+    std::erase_if(statics_, [&](const StaticEntry& s) { return s.collider == &collider; });
+    collider.id_ = {};
+}
+
+void PhysicsSystem::rebind(GameObject& root) {
+    struct Walk {
+        PhysicsSystem& physics;
+        void operator()(GameObject& o) const {
+            for (const auto& c : o.components()) {
+                auto* collider = dynamic_cast<Collider*>(c.get());
+                if (!collider || !collider->id_) continue;
+                physics.detach(*collider);
+                physics.attach(*collider);
+            }
+            for (GameObject* child : o.children()) (*this)(*child);
+        }
+    };
+    Walk{*this}(root);
+}
+
+void PhysicsSystem::attach(Rigidbody& body) {
+    GameObject& o = *body.gameObject();
+    body.id_ = world_.addBody(body.kind, body.mass, worldPose(o));
+    bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation(), worldPose(o)});
+    rebind(o);
+}
+
+void PhysicsSystem::detach(Rigidbody& body) {
+    if (!body.id_) return;
+    world_.removeBody(body.id_);
+    std::erase_if(bodies_, [&](const BodyEntry& b) { return b.id == body.id_; });
+    body.id_ = {};
+    rebind(*body.gameObject());
+}
+
+void PhysicsSystem::attach(CharacterController& controller) {
+    GameObject& o = *controller.gameObject();
+    controller.body_ = world_.addBody(BodyKind::Kinematic, 1.0f, worldPose(o));
+    ColliderDesc capsule;
+    capsule.shape.kind = ShapeKind::Capsule;
+    capsule.shape.radius = controller.radius;
+    capsule.shape.height = controller.height;
+    capsule.center = controller.center;
+    capsule.layer = controller.capsuleLayer;
+    capsule.body = controller.body_;
+    capsule.sortKey = nextSortKey_++;
+    controller.capsule_ = world_.addCollider(capsule);
+    colliders_[controller.capsule_] = {&o, &o, nullptr};
+    characters_.push_back(&controller);
+    rebind(o);
+}
+
+void PhysicsSystem::detach(CharacterController& controller) {
+    if (!controller.body_) return;
+    world_.removeCollider(controller.capsule_);
+    colliders_.erase(controller.capsule_);
+    world_.removeBody(controller.body_);
+    std::erase(characters_, &controller);
+    controller.body_ = {};
+    controller.capsule_ = {};
+    rebind(*controller.gameObject());
+}
+
+void PhysicsSystem::fixedStep(float dt) {
+    // The physics step stays fixed whatever the frame time; headless frames are exactly one step.
+    accumulator_ += dt;
+    while (accumulator_ + 1e-5f >= kFixedStep) {
+        accumulator_ -= kFixedStep;
+        step(kFixedStep);
+    }
+}
+
+void PhysicsSystem::step(float dt) {
+    const glm::vec2 stick = input().joystick();
+    for (size_t i = 0; i < characters_.size(); ++i) characters_[i]->move(world_, stick, dt);
+    for (BodyEntry& b : bodies_) {
+        if (!b.object) continue;
+        if (b.kind == BodyKind::Kinematic) {
+            world_.setBodyPose(b.id, worldPose(*b.object));
+        } else if (b.object->position() != b.writtenPosition || b.object->rotation() != b.writtenRotation) {
+            world_.setBodyPose(b.id, worldPose(*b.object));
+            world_.setBodyVelocity(b.id, glm::vec3(0.0f));
+        }
+    }
+    for (StaticEntry& s : statics_) {
+        const GameObject& o = *s.collider->gameObject();
+        const std::uint64_t version = o.placementVersion();
+        if (version == s.pushed) continue;
+        s.pushed = version;
+        world_.setColliderPose(s.collider->id_, worldPose(o));
+    }
+    world_.step(dt);
+    for (BodyEntry& b : bodies_) {
+        if (b.kind != BodyKind::Dynamic || !b.object) continue;
+        const Pose p = world_.bodyPose(b.id);
+        if (p.position == b.readPose.position && p.rotation == b.readPose.rotation) continue;
+        b.readPose = p;
+        b.object->setPosition(p.position);
+        b.object->setRotation(p.rotation);
+        b.writtenPosition = b.object->position();
+        b.writtenRotation = b.object->rotation();
+    }
+    // Handlers may add or remove colliders; the events of this step stay valid until the next one.
+    const std::vector<PairEvent> events(world_.events().begin(), world_.events().end());
+    for (const PairEvent& e : events) dispatch(e);
+}
+
+void PhysicsSystem::dispatch(const PairEvent& event) {
+    auto a = colliders_.find(event.first);
+    auto b = colliders_.find(event.second);
+    if (a == colliders_.end() || b == colliders_.end()) return;
+    const Entry first = a->second, second = b->second;
+    GameObject* oa = first.object.get();
+    GameObject* ob = second.object.get();
+    auto usable = [](GameObject* o) { return o && !o->destroyPending() && o->activeInHierarchy(); };
+    if (!usable(oa) || !usable(ob)) return;
+    deliver(first, *ob, event.kind);
+    if (usable(oa) && usable(ob)) deliver(second, *oa, event.kind);
+}
+
+void PhysicsSystem::deliver(const Entry& to, GameObject& other, PairEventKind kind) {
+    std::vector<Ref<Behaviour>> targets;
+    auto collect = [&](GameObject* o) {
+        if (!o) return;
+        for (const auto& c : o->components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.emplace_back(b);
+    };
+    collect(to.object.get());
+    if (to.owner && to.owner.get() != to.object.get()) collect(to.owner.get());
+    const Ref<GameObject> otherRef(&other);
+    for (const Ref<Behaviour>& ref : targets) {
+        Behaviour* b = ref.get();
+        // Disabled behaviours hear physics events too, so that they can enable themselves in response.
+        if (!b || !otherRef || !b->activatedOnce() || b->gameObject()->destroyPending() ||
+            !b->gameObject()->activeInHierarchy())
+            continue;
+        switch (kind) {
+        case PairEventKind::TriggerEnter: b->triggerEnter(other); break;
+        case PairEventKind::TriggerExit: b->triggerExit(other); break;
+        case PairEventKind::ContactEnter: b->contactEnter(other); break;
+        case PairEventKind::ContactExit: b->contactExit(other); break;
+        }
+    }
+}
+
+} // namespace tz

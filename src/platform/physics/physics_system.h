@@ -1,0 +1,75 @@
+#pragma once
+// The scene's physics: keeps the physics world in step with the scene's colliders, bodies and character
+// controllers, and dispatches the world's pair events to behaviours. Runs at the fixed physics step whatever
+// the frame time, in phase (1) of the frame, after navigation.
+#include "platform/object.h"
+#include "physics/physics_world.h"
+#include "platform/scene.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace tz {
+
+class Collider;
+class Rigidbody;
+class CharacterController;
+class GameObject;
+
+class PhysicsSystem final : public SceneService {
+public:
+    explicit PhysicsSystem(Scene& scene);
+    ~PhysicsSystem() override;
+
+    void attach(Collider& collider);
+    void detach(Collider& collider);
+    void attach(Rigidbody& body);
+    void detach(Rigidbody& body);
+    void attach(CharacterController& controller);
+    void detach(CharacterController& controller);
+
+    void fixedStep(float dt) override;
+    int stepOrder() const override { return 10; }
+    PhysicsWorld& world() { return world_; }
+    void setLayersCollide(int a, int b, bool collide) { world_.setLayersCollide(a, b, collide); }
+
+private:
+    struct Entry {
+        Ref<GameObject> object; ///< the collider's object
+        Ref<GameObject> owner;  ///< the object owning its body (may be the same), or none
+        Collider* collider;     ///< none for a character controller's capsule
+    };
+    struct BodyEntry {
+        Ref<GameObject> object;
+        BodyKind kind;
+        BodyId id;
+        /// A dynamic body's pose as last written to its object: a different pose there was set by game code,
+        /// and the body follows it (a coin placed in a pile, a dung piece put under its animal).
+        glm::vec3 writtenPosition{0.0f};
+        glm::quat writtenRotation{1, 0, 0, 0};
+        /// The body's pose when it was last written: a body at rest (asleep) is not written again.
+        Pose readPose;
+    };
+    void step(float dt);
+    void dispatch(const PairEvent& event);
+    void deliver(const Entry& to, GameObject& other, PairEventKind kind);
+    /// Re-attaches the live colliders under `root` (a body appeared or went away above them).
+    void rebind(GameObject& root);
+    BodyId bodyFor(const GameObject& object, GameObject** owner) const;
+
+    Scene& scene_;
+    PhysicsWorld world_;
+    std::unordered_map<ColliderId, Entry> colliders_;
+    struct StaticEntry {
+        Collider* collider;
+        /// The placement version last pushed to the world: a collider that stood still is not pushed again.
+        std::uint64_t pushed;
+    };
+    std::vector<StaticEntry> statics_;
+    std::vector<BodyEntry> bodies_;
+    std::vector<CharacterController*> characters_;
+    std::uint64_t nextSortKey_ = 1;
+    float accumulator_ = 0.0f;
+};
+
+} // namespace tz

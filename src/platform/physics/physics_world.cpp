@@ -1,0 +1,882 @@
+#include "physics/physics_world.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <iterator>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace tz {
+namespace {
+
+// Every collider is one zero-mass btRigidBody in the dynamics world: static for a body-less collider,
+// kinematic (moved by code) for a collider with a body. Static and kinematic solid colliders also give
+// collision response, so they stop and push dynamic bodies. A dynamic body is a second btRigidBody with a
+// compound of its enabled solid colliders' shapes that does the simulating; its colliders' objects follow it
+// without response. One overlap filter decides every pair the broadphase finds. Pairs of two colliders need
+// no contact points, only whether they touch: the near callback answers that with the exact overlap tests
+// below instead of Bullet's narrowphase, whose GJK is slow for capsules and boxes, keeps stale points and
+// loses precision against large boxes. Simulated pairs go on to Bullet.
+
+constexpr float kGravity = -9.81f;       // [Units: m/s^2]
+constexpr float kSkin = 0.01f;           // Gap a swept capsule keeps from what it hits. [Units: m]
+constexpr float kMinMove = 1e-5f;        // Shorter moves are not swept. [Units: m]
+constexpr int kSlideIterations = 4;      // Sweeps per moveCharacter call.
+constexpr float kGrazing = 1e-3f;        // Below this cosine a surface already touched is slid along freely.
+constexpr float kTouchTolerance = 1e-4f; // Shapes this close touch: Bullet's own precision. [Units: m]
+// A dynamic body this long below Bullet's rest speeds falls asleep. Half a second, not Bullet's two: a zoo of
+// settled dung piles is mostly asleep, and a falling or sliding piece never stays that slow for so long.
+constexpr btScalar kSleepDelay = 0.5f; // [Units: s]
+constexpr std::uint32_t kAllLayers = ~0u;
+constexpr int kColliderTag = 1; // Bullet user index 2 of a collider's object...
+constexpr int kBodyTag = 2;     // ...and of a dynamic body's simulated object.
+
+btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btTransform toBt(const Pose& p) {
+    return btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
+                       toBt(p.position));
+}
+Pose toPose(const btTransform& t) {
+    const btQuaternion q = t.getRotation();
+    return {toGlm(t.getOrigin()), glm::quat(q.w(), q.x(), q.y(), q.z())};
+}
+bool operator==(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
+std::uint32_t layerBit(int layer) { return 1u << layer; }
+
+std::unique_ptr<btConvexInternalShape> makeShape(const ShapeDesc& s) {
+    switch (s.kind) {
+    case ShapeKind::Box: {
+        assert(s.halfExtents.x > 0 && s.halfExtents.y > 0 && s.halfExtents.z > 0 &&
+               "box half extents must be > 0");
+        auto box = std::make_unique<btBoxShape>(toBt(s.halfExtents));
+        // Bullet rounds a box's edges by its margin; keep that inside small boxes.
+        const float smallest = std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
+        box->setMargin(std::min(box->getMargin(), 0.5f * smallest));
+        return box;
+    }
+    case ShapeKind::Sphere:
+        assert(s.radius > 0 && "sphere radius must be > 0");
+        return std::make_unique<btSphereShape>(s.radius);
+    case ShapeKind::Capsule:
+        assert(s.radius > 0 && s.height > 0 && "capsule radius and height must be > 0");
+        return std::make_unique<btCapsuleShape>(s.radius, std::max(0.0f, s.height - 2 * s.radius));
+    }
+    assert(false && "unknown shape kind");
+    return nullptr;
+}
+
+/// Bullet's dynamics world, except that the motion of sleeping bodies is not predicted: Bullet predicts every
+/// dynamic body each step, asleep or not, and a zoo is full of sleeping dung piles. A sleeping body's predicted
+/// pose is never read; it is predicted again in the step it wakes in, before anything reads it.
+class SleepAwareWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject() || !body.isActive()) continue;
+            body.applyDamping(timeStep);
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    }
+};
+
+// Overlap tests of two colliders' shapes in the world, exact up to kTouchTolerance. A sphere is a capsule
+// whose segment is a point, so three tests cover every pair of kinds.
+
+/// A sphere or capsule: the points within `radius` of the segment from `a` to `b`.
+struct Round {
+    btVector3 a, b;
+    btScalar radius;
+};
+
+/// Squared distance between the segments p1-q1 and p2-q2, either possibly a point (after Ericson,
+/// Real-Time Collision Detection, 5.1.9).
+btScalar segmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2,
+                          const btVector3& q2) {
+    constexpr btScalar kPoint = 1e-12f; // Squared length below which a segment is a point. [Units: m^2]
+    const btVector3 d1 = q1 - p1;
+    const btVector3 d2 = q2 - p2;
+    const btVector3 r = p1 - p2;
+    const btScalar a = d1.length2();
+    const btScalar e = d2.length2();
+    const btScalar f = d2.dot(r);
+    btScalar s = 0;
+    btScalar t = 0;
+    if (a <= kPoint && e <= kPoint) {
+        return r.length2();
+    }
+    if (a <= kPoint) {
+        t = std::clamp(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= kPoint) {
+            s = std::clamp(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2);
+            const btScalar denominator = a * e - b * b; // 0 for parallel segments: start from p1.
+            s = denominator > 0 ? std::clamp((b * f - c * e) / denominator, btScalar(0), btScalar(1)) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return (p1 + d1 * s - (p2 + d2 * t)).length2();
+}
+
+/// Squared distance from `p` to the box of half extents `half` about the origin.
+btScalar pointBoxDistance2(const btVector3& p, const btVector3& half) {
+    btVector3 nearest = p;
+    nearest.setMax(-half);
+    nearest.setMin(half);
+    return (p - nearest).length2();
+}
+
+/// Whether the segment p-q crosses the box of half extents `half` about the origin (slab test).
+bool segmentCrossesBox(const btVector3& p, const btVector3& q, const btVector3& half) {
+    const btVector3 d = q - p;
+    btScalar enter = 0;
+    btScalar leave = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-9f) {
+            if (std::abs(p[i]) > half[i]) {
+                return false;
+            }
+            continue;
+        }
+        btScalar t0 = (-half[i] - p[i]) / d[i];
+        btScalar t1 = (half[i] - p[i]) / d[i];
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Whether a sphere or capsule reaches the box of half extents `half` placed at `box`. Outside the box the
+/// nearest points lie at an end of the segment or against one of the box's twelve edges.
+bool roundTouchesBox(const Round& round, const btTransform& box, const btVector3& half) {
+    const btVector3 p = box.invXform(round.a);
+    const btVector3 q = box.invXform(round.b);
+    const btScalar reach2 = (round.radius + kTouchTolerance) * (round.radius + kTouchTolerance);
+    if (pointBoxDistance2(p, half) <= reach2 || pointBoxDistance2(q, half) <= reach2) {
+        return true;
+    }
+    btVector3 lo = p;
+    btVector3 hi = p;
+    lo.setMin(q);
+    hi.setMax(q);
+    const btVector3 reach(round.radius, round.radius, round.radius);
+    for (int i = 0; i < 3; ++i) {
+        if (lo[i] - reach[i] > half[i] + kTouchTolerance || hi[i] + reach[i] < -half[i] - kTouchTolerance) {
+            return false;
+        }
+    }
+    if (segmentCrossesBox(p, q, half)) {
+        return true;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const int j = (axis + 1) % 3;
+        const int k = (axis + 2) % 3;
+        for (const btScalar sj : {-half[j], half[j]}) {
+            for (const btScalar sk : {-half[k], half[k]}) {
+                btVector3 from;
+                from[axis] = -half[axis];
+                from[j] = sj;
+                from[k] = sk;
+                btVector3 to = from;
+                to[axis] = half[axis];
+                if (segmentDistance2(p, q, from, to) <= reach2) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+/// Whether two boxes overlap: no separating axis among their 15 candidates (after Ericson, 4.4.1).
+bool boxesTouch(const btTransform& boxA, const btVector3& a, const btTransform& boxB, const btVector3& b) {
+    // Keeps the cross axes of parallel edges, which are near zero, from false separations.
+    constexpr btScalar kParallel = 1e-6f;
+    const btMatrix3x3 r = boxA.getBasis().transposeTimes(boxB.getBasis()); // r[i][j] = A_i . B_j
+    const btVector3 t = boxA.invXform(boxB.getOrigin());
+    btMatrix3x3 ar;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            ar[i][j] = std::abs(r[i][j]) + kParallel;
+        }
+    }
+    const auto separated = [](btScalar distance, btScalar reach) {
+        return std::abs(distance) > reach + kTouchTolerance;
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (separated(t[i], a[i] + b[0] * ar[i][0] + b[1] * ar[i][1] + b[2] * ar[i][2])) {
+            return false;
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        if (separated(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j],
+                      a[0] * ar[0][j] + a[1] * ar[1][j] + a[2] * ar[2][j] + b[j])) {
+            return false;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            // The axis A_i x B_j.
+            if (separated(t[i2] * r[i1][j] - t[i1] * r[i2][j],
+                          a[i1] * ar[i2][j] + a[i2] * ar[i1][j] + b[j1] * ar[i][j2] + b[j2] * ar[i][j1])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+struct PhysicsWorld::Impl {
+    struct Collider {
+        ColliderDesc desc;
+        std::unique_ptr<btConvexInternalShape> shape;
+        std::unique_ptr<btRigidBody> object; // In the Bullet world while enabled.
+        bool enabled = true;
+
+        bool solid() const { return !desc.trigger; }
+    };
+    struct Body {
+        BodyKind kind = BodyKind::Kinematic;
+        float mass = 0;
+        Pose pose;                            // Kinematic bodies; a dynamic body's pose lives in `rigid`.
+        std::vector<std::uint32_t> colliders; // Slots, in the order they were added.
+        // Dynamic bodies only:
+        std::unique_ptr<btCompoundShape> compound; // The enabled solid colliders.
+        std::unique_ptr<btRigidBody> rigid;
+        std::uint32_t solidLayers = 0;  // Layers of the enabled solid colliders.
+        std::uint32_t collidesWith = 0; // Layers that collide with any of them.
+    };
+    struct Pair {
+        std::uint64_t firstKey, secondKey;
+        ColliderId first, second;
+
+        auto order() const { return std::tie(firstKey, secondKey, first, second); }
+        bool operator<(const Pair& o) const { return order() < o.order(); }
+        bool operator==(const Pair& o) const { return first == o.first && second == o.second; }
+    };
+    struct PairFilter final : btOverlapFilterCallback {
+        explicit PairFilter(const Impl& impl) : impl(impl) {}
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+            return impl.shouldPair(*static_cast<const btCollisionObject*>(a->m_clientObject),
+                                   *static_cast<const btCollisionObject*>(b->m_clientObject));
+        }
+        const Impl& impl;
+    };
+    /// Collects the solid colliders that may block a mover within a box of the world.
+    struct Blockers final : btBroadphaseAabbCallback {
+        Blockers(const Impl& impl, const Collider& mover) : impl(impl), mover(mover) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex2() == kColliderTag) {
+                const Collider& other = impl.colliders.at(object->getUserIndex());
+                if (other.solid() && other.desc.body != mover.desc.body &&
+                    impl.layersCollide(other.desc.layer, mover.desc.layer)) {
+                    found.push_back(&other);
+                }
+            }
+            return true;
+        }
+        const Impl& impl;
+        const Collider& mover;
+        std::vector<const Collider*> found;
+    };
+    struct Hit {
+        btScalar fraction = 1;
+        btVector3 normal{0, 0, 0}; // From the surface hit towards the mover.
+    };
+
+    Impl() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        dispatcher.setNearCallback(&nearCallback);
+        // Widens moving objects' broadphase bounds ahead of their motion, so that fewer steps rebuild their
+        // pairs. [Units: the object's half size]
+        broadphase.setVelocityPrediction(2);
+        world.setForceUpdateAllAabbs(false);
+        world.setGravity(btVector3(0, kGravity, 0));
+        // Bullet's sleep delay is one setting for the whole program, set once: a level loading in the
+        // background builds its world while the shown level's world steps.
+        [[maybe_unused]] static const bool sleepDelaySet = [] {
+            gDeactivationTime = kSleepDelay;
+            return true;
+        }();
+        layerMasks.fill(kAllLayers);
+    }
+
+    bool layersCollide(int a, int b) const { return (layerMasks[a] & layerBit(b)) != 0; }
+    Body& bodyOf(const Collider& c) { return bodies.get(c.desc.body); }
+    const Body& bodyOf(const Collider& c) const { return bodies.get(c.desc.body); }
+    bool onDynamicBody(const Collider& c) const {
+        return c.desc.body && bodyOf(c).kind == BodyKind::Dynamic;
+    }
+
+    bool shouldPair(const btCollisionObject& a, const btCollisionObject& b) const {
+        const bool aIsCollider = a.getUserIndex2() == kColliderTag;
+        const bool bIsCollider = b.getUserIndex2() == kColliderTag;
+        if (aIsCollider && bIsCollider) {
+            const Collider& ca = colliders.at(a.getUserIndex());
+            const Collider& cb = colliders.at(b.getUserIndex());
+            return ca.desc.body != cb.desc.body && layersCollide(ca.desc.layer, cb.desc.layer);
+        }
+        if (!aIsCollider && !bIsCollider) {
+            const Body& ba = bodies.at(a.getUserIndex());
+            const Body& bb = bodies.at(b.getUserIndex());
+            return (ba.collidesWith & bb.solidLayers) != 0;
+        }
+        const Body& body = bodies.at((aIsCollider ? b : a).getUserIndex());
+        const Collider& c = colliders.at((aIsCollider ? a : b).getUserIndex());
+        return c.solid() && !onDynamicBody(c) && (body.collidesWith & layerBit(c.desc.layer)) != 0;
+    }
+
+    btTransform bodyTransform(const Body& b) const {
+        return b.kind == BodyKind::Dynamic ? b.rigid->getWorldTransform() : toBt(b.pose);
+    }
+    /// The shape's frame relative to the collider's body, or to the world without a body.
+    static btTransform shapeFrame(const Collider& c) {
+        return toBt(c.desc.localPose) * btTransform(btQuaternion::getIdentity(), toBt(c.desc.center));
+    }
+    void place(Collider& c) {
+        c.object->setWorldTransform(c.desc.body ? bodyTransform(bodyOf(c)) * shapeFrame(c)
+                                                     : shapeFrame(c));
+    }
+    void placeColliders(const Body& b) {
+        for (std::uint32_t index : b.colliders) {
+            place(colliders.at(index));
+        }
+    }
+
+    void addToWorld(Collider& c) {
+        int flags =
+            c.desc.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        if (c.desc.trigger || onDynamicBody(c)) {
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        }
+        c.object->setCollisionFlags(flags);
+        // Moved by code: never asleep, or its pairs with sleeping dynamic bodies would be skipped. Static
+        // colliders sleep, so that the step leaves their bounds alone; `setColliderPose` updates them.
+        c.object->forceActivationState(c.desc.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        place(c);
+        // A kinematic object's velocity is its move since the last step: it starts still.
+        c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+        world.addRigidBody(c.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    }
+
+    /// Rebuilds a dynamic body's simulated shape, mass properties and filter layers from its colliders.
+    void rebuild(Body& b) {
+        world.removeRigidBody(b.rigid.get());
+        b.compound = std::make_unique<btCompoundShape>(false);
+        b.solidLayers = 0;
+        for (std::uint32_t index : b.colliders) {
+            const Collider& c = colliders.at(index);
+            if (c.enabled && c.solid()) {
+                b.compound->addChildShape(shapeFrame(c), c.shape.get());
+                b.solidLayers |= layerBit(c.desc.layer);
+            }
+        }
+        b.collidesWith = 0;
+        for (int layer = 0; layer < kLayerCount; ++layer) {
+            if (b.solidLayers & layerBit(layer)) {
+                b.collidesWith |= layerMasks[layer];
+            }
+        }
+        btVector3 inertia(0, 0, 0);
+        if (b.compound->getNumChildShapes() > 0) {
+            b.compound->calculateLocalInertia(b.mass, inertia);
+            b.rigid->setCollisionShape(b.compound.get());
+        } else {
+            b.rigid->setCollisionShape(&emptyShape); // Falls, touching nothing.
+        }
+        b.rigid->setMassProps(b.mass, inertia);
+        b.rigid->updateInertiaTensor();
+        world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        b.rigid->activate(true);
+    }
+
+    /// Wakes only the dynamic bodies near a solid collider that changed: a coin or a dung piece appearing on
+    /// one side of the zoo leaves the sleeping piles on the other side asleep. `margin` covers what the change
+    /// may reach. [Units: m]
+    void wakeDynamicBodiesAround(const btCollisionObject& changed, const btVector3& previousLo,
+                                 const btVector3& previousHi, btScalar margin = 0.5f) {
+        btVector3 lo, hi;
+        changed.getCollisionShape()->getAabb(changed.getWorldTransform(), lo, hi);
+        lo.setMin(previousLo);
+        hi.setMax(previousHi);
+        const btVector3 pad(margin, margin, margin);
+        lo -= pad;
+        hi += pad;
+        bodies.forEach([&](Body& b, BodyId) {
+            if (!b.rigid) return;
+            btVector3 bLo, bHi;
+            b.rigid->getCollisionShape()->getAabb(b.rigid->getWorldTransform(), bLo, bHi);
+            if (bLo.x() <= hi.x() && bHi.x() >= lo.x() && bLo.y() <= hi.y() && bHi.y() >= lo.y() &&
+                bLo.z() <= hi.z() && bHi.z() >= lo.z())
+                b.rigid->activate(true);
+        });
+    }
+    void wakeDynamicBodiesAround(const btCollisionObject& changed) {
+        btVector3 lo, hi;
+        changed.getCollisionShape()->getAabb(changed.getWorldTransform(), lo, hi);
+        wakeDynamicBodiesAround(changed, lo, hi);
+    }
+
+    void dropPairsOf(ColliderId id) {
+        std::erase_if(touching, [id](const Pair& p) { return p.first == id || p.second == id; });
+    }
+
+    Pair makePair(std::uint32_t a, std::uint32_t b) const {
+        Pair p{colliders.at(a).desc.sortKey, colliders.at(b).desc.sortKey, colliders.handleAt(a),
+               colliders.handleAt(b)};
+        if (std::tie(p.secondKey, p.second) < std::tie(p.firstKey, p.first)) {
+            std::swap(p.firstKey, p.secondKey);
+            std::swap(p.first, p.second);
+        }
+        return p;
+    }
+
+    Round round(const Collider& c) const {
+        const btTransform& frame = c.object->getWorldTransform();
+        if (c.desc.shape.kind == ShapeKind::Sphere) {
+            return {frame.getOrigin(), frame.getOrigin(), c.desc.shape.radius};
+        }
+        const auto& capsule = static_cast<const btCapsuleShape&>(*c.shape);
+        const btVector3 axis = frame.getBasis().getColumn(1) * capsule.getHalfHeight();
+        return {frame.getOrigin() - axis, frame.getOrigin() + axis, capsule.getRadius()};
+    }
+
+    bool touch(const Collider& a, const Collider& b) const {
+        const bool aBox = a.desc.shape.kind == ShapeKind::Box;
+        const bool bBox = b.desc.shape.kind == ShapeKind::Box;
+        if (aBox && bBox) {
+            return boxesTouch(a.object->getWorldTransform(), toBt(a.desc.shape.halfExtents),
+                              b.object->getWorldTransform(), toBt(b.desc.shape.halfExtents));
+        }
+        if (aBox || bBox) {
+            const Collider& box = aBox ? a : b;
+            return roundTouchesBox(round(aBox ? b : a), box.object->getWorldTransform(),
+                                   toBt(box.desc.shape.halfExtents));
+        }
+        const Round ra = round(a);
+        const Round rb = round(b);
+        const btScalar reach = ra.radius + rb.radius + kTouchTolerance;
+        return segmentDistance2(ra.a, ra.b, rb.a, rb.b) <= reach * reach;
+    }
+
+    /// Bullet's narrow phase for each pair the filter let through: colliders are tested here, touching
+    /// pairs gathered into `current`; the simulated pairs of dynamic bodies go on to Bullet.
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (a->getUserIndex2() != kColliderTag || b->getUserIndex2() != kColliderTag) {
+            btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+            return;
+        }
+        Impl& impl = *static_cast<Impl*>(a->getUserPointer());
+        const auto ia = static_cast<std::uint32_t>(a->getUserIndex());
+        const auto ib = static_cast<std::uint32_t>(b->getUserIndex());
+        if (impl.touch(impl.colliders.at(ia), impl.colliders.at(ib))) {
+            impl.current.push_back(impl.makePair(ia, ib));
+        }
+    }
+
+    PairEvent event(const Pair& p, bool enter) const {
+        const bool trigger = colliders.get(p.first).desc.trigger || colliders.get(p.second).desc.trigger;
+        const PairEventKind kind = trigger
+                                       ? (enter ? PairEventKind::TriggerEnter : PairEventKind::TriggerExit)
+                                       : (enter ? PairEventKind::ContactEnter : PairEventKind::ContactExit);
+        return {kind, p.first, p.second};
+    }
+
+    void raiseEvents() {
+        std::sort(current.begin(), current.end());
+        current.erase(std::unique(current.begin(), current.end()), current.end());
+        events.clear();
+        scratch.clear();
+        std::set_difference(touching.begin(), touching.end(), current.begin(), current.end(),
+                            std::back_inserter(scratch));
+        for (const Pair& p : scratch) {
+            events.push_back(event(p, false));
+        }
+        scratch.clear();
+        std::set_difference(current.begin(), current.end(), touching.begin(), touching.end(),
+                            std::back_inserter(scratch));
+        for (const Pair& p : scratch) {
+            events.push_back(event(p, true));
+        }
+        std::swap(touching, current);
+    }
+
+    /// The first surface that `mover`'s shape, carried from `from` to `to` without turning, runs into.
+    /// Surfaces it moves away from, or along while touching them, do not count.
+    Hit sweep(const Collider& mover, const btTransform& from, const btTransform& to) {
+        const auto& shape = static_cast<const btConvexShape&>(*mover.shape);
+        btVector3 lo, hi, toLo, toHi;
+        shape.getAabb(from, lo, hi);
+        shape.getAabb(to, toLo, toHi);
+        lo.setMin(toLo);
+        hi.setMax(toHi);
+        Blockers blockers(*this, mover);
+        broadphase.aabbTest(lo, hi, blockers);
+        const btVector3 direction = (to.getOrigin() - from.getOrigin()).normalized();
+        Hit first;
+        for (const Collider* blocker : blockers.found) {
+            btTransform frame = blocker->object->getWorldTransform();
+            const btConvexShape* target = blocker->shape.get();
+            // GJK loses precision against large boxes (a ground, a long fence): cast against the part of
+            // the box around the sweep instead, cut a little wider than the box's rounded edges.
+            std::optional<btBoxShape> part;
+            if (blocker->desc.shape.kind == ShapeKind::Box) {
+                constexpr btScalar kCutMargin = 0.1f; // [Units: m]
+                const btVector3 half = toBt(blocker->desc.shape.halfExtents);
+                const btVector3 center = frame.invXform((lo + hi) / 2);
+                const btVector3 reach = frame.getBasis().absolute().transpose() * ((hi - lo) / 2);
+                btVector3 partLo = center - reach - btVector3(kCutMargin, kCutMargin, kCutMargin);
+                btVector3 partHi = center + reach + btVector3(kCutMargin, kCutMargin, kCutMargin);
+                partLo.setMax(-half);
+                partHi.setMin(half);
+                if (partLo.x() >= partHi.x() || partLo.y() >= partHi.y() || partLo.z() >= partHi.z()) {
+                    continue;
+                }
+                part.emplace((partHi - partLo) / 2);
+                part->setMargin(blocker->shape->getMargin());
+                frame = frame * btTransform(btQuaternion::getIdentity(), (partHi + partLo) / 2);
+                target = &*part;
+            }
+            btVoronoiSimplexSolver simplex;
+            btGjkConvexCast cast(&shape, target, &simplex);
+            btConvexCast::CastResult result;
+            if (!cast.calcTimeOfImpact(from, to, frame, frame, result) ||
+                result.m_fraction >= first.fraction || result.m_normal.length2() == 0) {
+                continue;
+            }
+            const btVector3 normal = result.m_normal.normalized();
+            const btScalar approach = -normal.dot(direction);
+            if (approach <= 0 || (result.m_fraction == 0 && approach < kGrazing)) {
+                continue;
+            }
+            first = {result.m_fraction, normal};
+        }
+        return first;
+    }
+
+    /// How far a capsule collider gets along `displacement`, sliding along what blocks it.
+    btVector3 slide(const Collider& mover, const btVector3& displacement) {
+        const btTransform start = mover.object->getWorldTransform();
+        btTransform at = start;
+        btVector3 remaining = displacement;
+        for (int i = 0; i < kSlideIterations && remaining.length() > kMinMove; ++i) {
+            const btScalar length = remaining.length();
+            const btVector3 direction = remaining / length;
+            // A skin further, so that a surface just beyond the end is kept at the skin too.
+            btTransform to = at;
+            to.setOrigin(at.getOrigin() + direction * (length + kSkin));
+            const Hit hit = sweep(mover, at, to);
+            if (hit.fraction >= 1) {
+                at.setOrigin(at.getOrigin() + remaining);
+                break;
+            }
+            // Stop short so that the gap across the surface's normal is the skin.
+            const btScalar backOff = kSkin / -direction.dot(hit.normal);
+            const btScalar travel =
+                std::clamp(hit.fraction * (length + kSkin) - backOff, btScalar(0), length);
+            at.setOrigin(at.getOrigin() + direction * travel);
+            btVector3 rest = remaining - direction * travel;
+            rest -= hit.normal * rest.dot(hit.normal);
+            if (rest.dot(displacement) <= 0) {
+                break; // Sliding would turn back: wedged in a corner.
+            }
+            remaining = rest;
+        }
+        return at.getOrigin() - start.getOrigin();
+    }
+
+    // Declared before the world, which still reaches them when it is destroyed.
+    PairFilter filter{*this};
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btEmptyShape emptyShape;
+    HandleTable<Collider, ColliderTag> colliders;
+    HandleTable<Body, BodyTag> bodies;
+    SleepAwareWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::array<std::uint32_t, kLayerCount> layerMasks{}; // Bit b of entry a: layers a and b collide.
+    std::vector<Pair> touching;                          // Sorted; the pairs touching after the last step.
+    std::vector<Pair> current;                           // The pairs touching in this step, as found.
+    std::vector<Pair> scratch;                           // Scratch of `step`.
+    std::vector<PairEvent> events;
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(PhysicsWorld&&) noexcept = default;
+PhysicsWorld& PhysicsWorld::operator=(PhysicsWorld&&) noexcept = default;
+PhysicsWorld::~PhysicsWorld() = default;
+
+BodyId PhysicsWorld::addBody(BodyKind kind, float mass, const Pose& pose) {
+    Impl::Body body;
+    body.kind = kind;
+    body.pose = pose;
+    if (kind == BodyKind::Dynamic) {
+        assert(mass > 0 && "a dynamic body needs a mass > 0");
+        body.mass = mass;
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &impl_->emptyShape);
+        info.m_startWorldTransform = toBt(pose);
+        body.rigid = std::make_unique<btRigidBody>(info);
+        body.rigid->setUserIndex2(kBodyTag);
+    }
+    const BodyId id = impl_->bodies.add(std::move(body));
+    Impl::Body& added = impl_->bodies.get(id);
+    if (added.rigid) {
+        added.rigid->setUserIndex(static_cast<int>(id.index));
+        impl_->world.addRigidBody(added.rigid.get(), btBroadphaseProxy::AllFilter,
+                                  btBroadphaseProxy::AllFilter);
+        impl_->rebuild(added);
+    }
+    return id;
+}
+
+void PhysicsWorld::removeBody(BodyId id) {
+    Impl& w = *impl_;
+    Impl::Body& body = w.bodies.get(id);
+    // What rested on or against the body wakes: the bodies near its own bounds.
+    btVector3 lo(0, 0, 0), hi(0, 0, 0);
+    const bool dynamic = body.rigid != nullptr;
+    if (dynamic) body.rigid->getCollisionShape()->getAabb(body.rigid->getWorldTransform(), lo, hi);
+    if (body.rigid) {
+        w.world.removeRigidBody(body.rigid.get());
+    }
+    const std::vector<std::uint32_t> released = body.colliders;
+    for (std::uint32_t index : body.colliders) {
+        Impl::Collider& c = w.colliders.at(index);
+        c.desc.localPose = toPose(w.bodyTransform(body) * toBt(c.desc.localPose));
+        if (c.enabled) {
+            w.world.removeRigidBody(c.object.get());
+        }
+        c.desc.body = {};
+        if (c.enabled) {
+            w.addToWorld(c);
+        }
+    }
+    std::erase_if(w.touching, [&w](const Impl::Pair& p) {
+        return !w.colliders.get(p.first).desc.body && !w.colliders.get(p.second).desc.body;
+    });
+    w.bodies.remove(id);
+    for (std::uint32_t index : released) {
+        const Impl::Collider& c = w.colliders.at(index);
+        if (dynamic)
+            w.wakeDynamicBodiesAround(*c.object, lo, hi);
+        else
+            w.wakeDynamicBodiesAround(*c.object);
+    }
+}
+
+ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
+    Impl& w = *impl_;
+    assert(desc.layer >= 0 && desc.layer < kLayerCount && "collider layer out of range");
+    Impl::Collider collider;
+    collider.desc = desc;
+    collider.shape = makeShape(desc.shape);
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, collider.shape.get());
+    collider.object = std::make_unique<btRigidBody>(info);
+    collider.object->setUserIndex2(kColliderTag);
+    collider.object->setUserPointer(&w);
+    const ColliderId id = w.colliders.add(std::move(collider));
+    const std::uint32_t index = id.index;
+    Impl::Collider& added = w.colliders.at(index);
+    added.object->setUserIndex(static_cast<int>(index));
+    if (desc.body) {
+        Impl::Body& body = w.bodies.get(desc.body);
+        body.colliders.push_back(index);
+        if (body.rigid && added.solid()) {
+            w.rebuild(body);
+        }
+    }
+    w.addToWorld(added);
+    if (added.solid()) {
+        w.wakeDynamicBodiesAround(*added.object);
+    }
+    return id;
+}
+
+void PhysicsWorld::removeCollider(ColliderId id) {
+    Impl& w = *impl_;
+    setColliderEnabled(id, false);
+    Impl::Collider& c = w.colliders.get(id);
+    if (c.desc.body) {
+        std::erase(w.bodyOf(c).colliders, id.index);
+    }
+    w.colliders.remove(id);
+}
+
+void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
+    Impl& w = *impl_;
+    Impl::Collider& c = w.colliders.get(id);
+    if (c.enabled == enabled) {
+        return;
+    }
+    c.enabled = enabled;
+    if (enabled) {
+        w.addToWorld(c);
+    } else {
+        w.world.removeRigidBody(c.object.get());
+        w.dropPairsOf(id);
+    }
+    if (c.solid()) {
+        if (w.onDynamicBody(c)) {
+            w.rebuild(w.bodyOf(c));
+        }
+        w.wakeDynamicBodiesAround(*c.object);
+    }
+}
+
+void PhysicsWorld::setColliderPose(ColliderId id, const Pose& world) {
+    Impl& w = *impl_;
+    Impl::Collider& c = w.colliders.get(id);
+    assert(!c.desc.body && "setColliderPose moves body-less colliders; move the body instead");
+    if (c.desc.localPose == world) {
+        return;
+    }
+    btVector3 previousLo, previousHi;
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), previousLo, previousHi);
+    c.desc.localPose = world;
+    w.place(c);
+    if (c.enabled) {
+        w.world.updateSingleAabb(c.object.get());
+        if (c.solid()) {
+            w.wakeDynamicBodiesAround(*c.object, previousLo, previousHi);
+        }
+    }
+}
+
+void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
+    Impl& w = *impl_;
+    Impl::Body& body = w.bodies.get(id);
+    body.pose = pose;
+    if (body.rigid) {
+        body.rigid->setWorldTransform(toBt(pose));
+        body.rigid->setInterpolationWorldTransform(body.rigid->getWorldTransform());
+        body.rigid->activate(true);
+    }
+    w.placeColliders(body);
+}
+
+Pose PhysicsWorld::bodyPose(BodyId id) const {
+    const Impl::Body& body = impl_->bodies.get(id);
+    return body.rigid ? toPose(body.rigid->getWorldTransform()) : body.pose;
+}
+
+void PhysicsWorld::setBodyVelocity(BodyId id, glm::vec3 velocity) {
+    Impl::Body& body = impl_->bodies.get(id);
+    assert(body.kind == BodyKind::Dynamic && "only dynamic bodies take a velocity");
+    body.rigid->setLinearVelocity(toBt(velocity));
+    body.rigid->activate(true);
+}
+
+glm::vec3 PhysicsWorld::bodyVelocity(BodyId id) const {
+    const Impl::Body& body = impl_->bodies.get(id);
+    return body.rigid ? toGlm(body.rigid->getLinearVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
+    Impl& w = *impl_;
+    assert(a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount && "layer out of range");
+    if (w.layersCollide(a, b) == collide) {
+        return;
+    }
+    if (collide) {
+        w.layerMasks[a] |= layerBit(b);
+        w.layerMasks[b] |= layerBit(a);
+    } else {
+        w.layerMasks[a] &= ~layerBit(b);
+        w.layerMasks[b] &= ~layerBit(a);
+    }
+    // Bullet filters a pair once, when it starts to overlap: file every object anew.
+    w.colliders.forEach([&w](Impl::Collider& c, ColliderId) {
+        if (c.enabled) {
+            w.world.removeRigidBody(c.object.get());
+            w.addToWorld(c);
+        }
+    });
+    w.bodies.forEach([&w](Impl::Body& body, BodyId) {
+        if (body.rigid) {
+            w.rebuild(body);
+        }
+    });
+}
+
+glm::vec3 PhysicsWorld::moveCharacter(BodyId id, glm::vec3 displacement) {
+    Impl& w = *impl_;
+    Impl::Body& body = w.bodies.get(id);
+    assert(body.kind == BodyKind::Kinematic && "moveCharacter moves kinematic bodies");
+    const auto mover = std::find_if(body.colliders.begin(), body.colliders.end(), [&w](std::uint32_t index) {
+        const Impl::Collider& c = w.colliders.at(index);
+        return c.enabled && c.solid();
+    });
+    Pose pose = body.pose;
+    if (mover == body.colliders.end()) {
+        pose.position += displacement;
+    } else {
+        const Impl::Collider& capsule = w.colliders.at(*mover);
+        assert(capsule.desc.shape.kind == ShapeKind::Capsule && "the moved collider must be a capsule");
+        pose.position += toGlm(w.slide(capsule, toBt(displacement)));
+    }
+    setBodyPose(id, pose);
+    return pose.position;
+}
+
+void PhysicsWorld::step(float dt) {
+    Impl& w = *impl_;
+    assert(dt > 0 && "the physics step must be > 0");
+    w.current.clear();
+    w.world.stepSimulation(dt, 0);
+    // A sleeping body did not move: its colliders stay where they were placed, and sleep with it, so that Bullet
+    // spends nothing on them as moving objects. Their pairs are still tested: our near callback tests every
+    // pair the broad phase keeps, awake or not.
+    w.bodies.forEach([&w](Impl::Body& body, BodyId) {
+        if (!body.rigid) return;
+        const bool awake = body.rigid->isActive();
+        const int state = awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
+        for (std::uint32_t index : body.colliders) {
+            btCollisionObject& object = *w.colliders.at(index).object;
+            if (object.getActivationState() != state) object.forceActivationState(state);
+        }
+        if (awake) w.placeColliders(body);
+    });
+    w.raiseEvents();
+}
+
+std::span<const PairEvent> PhysicsWorld::events() const { return impl_->events; }
+
+} // namespace tz
