@@ -1,13 +1,13 @@
 // The engine's per-frame hot paths: tick dispatch, delayed calls, tweens and routines. Each benchmark times
 // whole frames of a scene in steady state and reports the time per item and the heap allocations per frame
 // (counted by allocation_counter.h; the target is none).
+#include "allocation_counter.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/time_step.h"
 #include "platform/type_builder.h"
-#include "allocation_counter.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -22,7 +22,7 @@ namespace {
 
 class BenchTicker final : public Behaviour {
     TZ_COMPONENT(BenchTicker)
-public:
+  public:
     void tick() override { benchmark::DoNotOptimize(++ticks); }
     int ticks = 0;
 };
@@ -30,7 +30,7 @@ TZ_REGISTER_TYPE(BenchTicker)
 
 class BenchCallee final : public Behaviour {
     TZ_COMPONENT(BenchCallee)
-public:
+  public:
     void Ping() { benchmark::DoNotOptimize(++calls); }
     int calls = 0;
 };
@@ -38,7 +38,7 @@ TZ_REGISTER_TYPE(BenchCallee, TZ_METHOD(Ping))
 
 class BenchLooper final : public Behaviour {
     TZ_COMPONENT(BenchLooper)
-public:
+  public:
     Routine everyFrame() {
         for (;;) {
             benchmark::DoNotOptimize(++resumes);
@@ -61,9 +61,11 @@ template <typename B> std::unique_ptr<Scene> sceneOf(int count, std::vector<B*>&
 /// Times frames after a few warm-up frames (starts, first growth of the lists), and reports the time per
 /// item and the allocations per frame.
 void timeFrames(benchmark::State& state, Scene& scene, int items, const char* perItem) {
-    for (int i = 0; i < 3; ++i) scene.frame(kFixedStep);
+    for (int i = 0; i < 3; ++i)
+        scene.frame(kFixedStep);
     const std::size_t before = allocations.load();
-    for (auto _ : state) scene.frame(kFixedStep);
+    for (auto _ : state)
+        scene.frame(kFixedStep);
     const std::size_t made = allocations.load() - before;
     const double frames = static_cast<double>(state.iterations());
     state.counters[perItem] =
@@ -85,7 +87,8 @@ void BM_TimersFiring(benchmark::State& state) {
     std::vector<BenchCallee*> callees;
     auto scene = sceneOf(n, callees);
     scene->timers().reserve(static_cast<std::size_t>(n));
-    for (BenchCallee* c : callees) c->invokeRepeating("Ping", 0.0f, kFixedStep);
+    for (BenchCallee* c : callees)
+        c->invokeRepeating("Ping", 0.0f, kFixedStep);
     timeFrames(state, *scene, n, "per_call");
 }
 BENCHMARK(BM_TimersFiring)->Arg(10000);
@@ -107,7 +110,8 @@ void BM_TweensUpdating(benchmark::State& state) {
     std::vector<BenchTicker*> owners;
     auto scene = sceneOf(n, owners);
     scene->tweens().reserve(static_cast<std::size_t>(n));
-    for (BenchTicker* o : owners) scene->tweens().move(*o->gameObject(), {10, 0, 10}, 1e6f);
+    for (BenchTicker* o : owners)
+        scene->tweens().move(*o->gameObject(), {10, 0, 10}, 1e6f);
     timeFrames(state, *scene, n, "per_tween");
 }
 BENCHMARK(BM_TweensUpdating)->Arg(1000);
@@ -140,7 +144,8 @@ void BM_RoutinesResuming(benchmark::State& state) {
     std::vector<BenchLooper*> loopers;
     auto scene = sceneOf(n, loopers);
     scene->routines().reserve(static_cast<std::size_t>(n));
-    for (BenchLooper* l : loopers) l->startRoutine(l->everyFrame());
+    for (BenchLooper* l : loopers)
+        l->startRoutine(l->everyFrame());
     timeFrames(state, *scene, n, "per_routine");
 }
 BENCHMARK(BM_RoutinesResuming)->Arg(1000);

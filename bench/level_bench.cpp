@@ -1,8 +1,8 @@
 // Headless simulation speed of the built-in level: game seconds simulated per wall second, with every cage
 // bought and full of animals (so dung keeps dropping), and with the visitor pool at 50.
 #include "frame/StoredKeys.h"
-#include "platform/engine.h"
 #include "level/level_file.h"
+#include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -20,8 +20,9 @@ const char* kCages[] = {"Cage1", "Cage2", "Cage3", "Cage4"};
 /// level2 with every cage bought (three animals each), the tutorial done and the entrance open; the visitor
 /// pool set to `visitors` copies.
 std::unique_ptr<Engine> startLevel(int visitors) {
-    auto engine = std::make_unique<Engine>(Prefs::inMemory(), 7,
-                                           std::make_unique<SceneManager>(std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes"));
+    auto engine = std::make_unique<Engine>(
+        Prefs::inMemory(), 7,
+        std::make_unique<SceneManager>(std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes"));
     Prefs& p = engine->prefs();
     p.setInt(keys::TutorialDone.name, 1);
     p.setInt(keys::ZooEntrance.name, 1);
@@ -31,11 +32,14 @@ std::unique_ptr<Engine> startLevel(int visitors) {
         p.setInt(std::string(cage) + "_TotalNo", 2);
     }
     auto document = readLevelFile(engine->scenes().fileOf("level2"));
-    if (!document) return nullptr;
+    if (!document)
+        return nullptr;
     for (auto& object : document->root["objects"]) {
-        if (!object.contains("components")) continue;
+        if (!object.contains("components"))
+            continue;
         for (auto& c : object["components"])
-            if (c.value("type", "") == "CustomerManager") c["amountToPool"] = visitors;
+            if (c.value("type", "") == "CustomerManager")
+                c["amountToPool"] = visitors;
     }
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "tidyzoo-level-bench.json";
     {
@@ -43,7 +47,8 @@ std::unique_ptr<Engine> startLevel(int visitors) {
         out << document->root.dump();
     }
     engine->scenes().setSceneFile("level2", file);
-    if (!engine->scenes().load("level2")) return nullptr;
+    if (!engine->scenes().load("level2"))
+        return nullptr;
     return engine;
 }
 
@@ -60,8 +65,8 @@ void simulate(benchmark::State& state, int visitors) {
         state.SkipWithError("level2 did not load");
         return;
     }
-    // Visitors out and dung lying in the cages; then one game minute is measured, a second per iteration (dung
-    // piles up unswept, so a longer run would measure an ever dirtier zoo).
+    // Visitors out and dung lying in the cages; then one game minute is measured, a second per iteration
+    // (dung piles up unswept, so a longer run would measure an ever dirtier zoo).
     runGameSeconds(*engine, 40.0);
     double gameSeconds = 0;
     for (auto _ : state) {
@@ -72,8 +77,12 @@ void simulate(benchmark::State& state, int visitors) {
     state.counters["objects"] = static_cast<double>(engine->scenes().active()->roots().size());
 }
 
-void BM_Level2CoreLoop(benchmark::State& state) { simulate(state, 40); }
-void BM_Level2FiftyVisitors(benchmark::State& state) { simulate(state, 50); }
+void BM_Level2CoreLoop(benchmark::State& state) {
+    simulate(state, 40);
+}
+void BM_Level2FiftyVisitors(benchmark::State& state) {
+    simulate(state, 50);
+}
 
 BENCHMARK(BM_Level2CoreLoop)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_Level2FiftyVisitors)->Unit(benchmark::kMillisecond)->Iterations(60);

@@ -1,9 +1,9 @@
 // Navigation: building the navmesh of a large level, and a crowd update with everyone walking.
 // Targets (release build): build of 100 m x 100 m with 200 obstacles <= 100 ms; update of 50 agents
 // <= 0.2 ms, of 500 agents <= 2 ms.
+#include "allocation_counter.h"
 #include "navigation/nav_crowd.h"
 #include "navigation/nav_mesh.h"
-#include "allocation_counter.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/geometric.hpp>
@@ -28,7 +28,6 @@ void detourFree(void* memory) {
 }
 
 } // namespace
-
 
 namespace {
 

@@ -16,7 +16,7 @@ namespace {
 /// trigger zone. 200 kinematic bodies walk circles of 3 m across them, every one a capsule standing on the
 /// ground when `onGround` (else floating 1 cm above it), one in four also carrying a trigger sphere.
 class Zoo {
-public:
+  public:
     explicit Zoo(bool onGround) {
         world_.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {25, 0.5f, 20}},
                             .localPose = {.position = {0, -0.5f, 0}},
@@ -68,7 +68,7 @@ public:
     PhysicsWorld& world() { return world_; }
     BodyId firstMover() const { return movers_.front().body; }
 
-private:
+  private:
     struct Mover {
         BodyId body;
         glm::vec3 centre;

@@ -1,6 +1,6 @@
 // Stored settings: a read from memory (hit and miss) and a frame of writes flushed to a real file.
-#include "platform/prefs.h"
 #include "allocation_counter.h"
+#include "platform/prefs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // crowd steering them) with hundreds of visitors out on a 100 m zoo of ten cages. Run from the release
 // build; the figure to keep an eye on is the time per frame at 500 visitors (a frame lasts 16.7 ms).
 #include "frame/StoredKeys.h"
-#include "platform/engine.h"
 #include "level/level_file.h"
+#include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -28,19 +28,24 @@ constexpr int kCageColumns = 5, kCageRows = 2;
 constexpr int kPlaceColumns = 10, kPlaceRows = 6;
 constexpr float kPlaceGap = 1.5f; // [Units: m]
 
-std::string cageName(int i) { return "Cage" + std::to_string(i + 1); }
+std::string cageName(int i) {
+    return "Cage" + std::to_string(i + 1);
+}
 
 /// The zoo: a flat 100 m ground, ten cages with 60 standing places each, an exit point on every side, and
 /// a pool of `visitors` copies of a visitor like the level's.
 json zooLevel(int visitors) {
     json objects = json::array();
-    objects.push_back({{"id", "ground"}, {"name", "Ground"}, {"position", {0, -0.1, 0}},
+    objects.push_back({{"id", "ground"},
+                       {"name", "Ground"},
+                       {"position", {0, -0.1, 0}},
                        {"components", {{{"type", "NavSurface"}, {"size", {100, 0.2, 100}}}}}});
     json exits = json::array();
     const float sides[4][2] = {{0, -48}, {0, 48}, {-48, 0}, {48, 0}};
     for (int i = 0; i < 4; ++i) {
         const std::string id = "exit" + std::to_string(i);
-        objects.push_back({{"id", id}, {"name", "HBCustomerEntry_" + std::to_string(i)},
+        objects.push_back({{"id", id},
+                           {"name", "HBCustomerEntry_" + std::to_string(i)},
                            {"position", {sides[i][0], 0, sides[i][1]}}});
         exits.push_back(id);
     }
@@ -53,17 +58,20 @@ json zooLevel(int visitors) {
             const std::string id = "cage" + std::to_string(c) + "place" + std::to_string(p);
             const float x = cx + (static_cast<float>(p % kPlaceColumns) - 4.5f) * kPlaceGap;
             const float z = cz + front * (4.0f + static_cast<float>(p / kPlaceColumns) * kPlaceGap);
-            objects.push_back({{"id", id}, {"name", p == 0 ? "Left_Visitorpos" : "Visitorpos"},
-                               {"position", {x, 0, z}}});
+            objects.push_back(
+                {{"id", id}, {"name", p == 0 ? "Left_Visitorpos" : "Visitorpos"}, {"position", {x, 0, z}}});
             places.push_back(id);
         }
-        objects.push_back({{"id", "cage" + std::to_string(c)}, {"name", cageName(c)}, {"tag", "Zoo"},
+        objects.push_back({{"id", "cage" + std::to_string(c)},
+                           {"name", cageName(c)},
+                           {"tag", "Zoo"},
                            {"position", {cx, 0, cz}},
                            {"components", {{{"type", "ZooCageController"}, {"customerPos", places}}}}});
     }
     objects.push_back(tz::test::visitorTemplate());
     objects.push_back({{"id", "pool"}, {"name", "Pool"}});
-    objects.push_back({{"id", "manager"}, {"name", "CustomerController"},
+    objects.push_back({{"id", "manager"},
+                       {"name", "CustomerController"},
                        {"components",
                         {{{"type", "CustomerManager"},
                           {"objectToPool", "visitor"},
@@ -81,7 +89,8 @@ void BM_VisitorFrame(benchmark::State& state) {
     tz::Engine engine(tz::Prefs::inMemory(), 7,
                       std::make_unique<tz::SceneManager>(TIDYZOO_ASSETS_DIR "/scenes"));
     engine.prefs().setInt(tz::keys::TutorialDone.name, 1); // visitors pay and move on by themselves
-    for (int c = 0; c < kCageColumns * kCageRows; ++c) engine.prefs().setInt(cageName(c), 1);
+    for (int c = 0; c < kCageColumns * kCageRows; ++c)
+        engine.prefs().setInt(cageName(c), 1);
     auto document = tz::parseLevelText(zooLevel(visitors).dump(), "visitors_bench");
     if (!document) {
         state.SkipWithError(document.error().c_str());
@@ -96,17 +105,21 @@ void BM_VisitorFrame(benchmark::State& state) {
     zoo.activate();
     zoo.frame(tz::kFixedStep); // builds the navmesh and the pool
     tz::CustomerManager& manager = *zoo.findById("manager")->getComponent<tz::CustomerManager>();
-    for (int i = 0; i < visitors; ++i) manager.CustomerControlling();
-    for (int i = 0; i < 10 * 60; ++i) zoo.frame(tz::kFixedStep); // ten seconds: some stand, most walk
+    for (int i = 0; i < visitors; ++i)
+        manager.CustomerControlling();
+    for (int i = 0; i < 10 * 60; ++i)
+        zoo.frame(tz::kFixedStep); // ten seconds: some stand, most walk
 
     long out = 0, walking = 0, frames = 0;
     for (auto _ : state) {
         manager.CustomerControlling();
         zoo.frame(tz::kFixedStep);
-        if (++frames % 60 != 0) continue;
+        if (++frames % 60 != 0)
+            continue;
         state.PauseTiming();
         for (const tz::Ref<tz::GameObject>& copy : manager.pooledObjects) {
-            if (!copy->activeSelf()) continue;
+            if (!copy->activeSelf())
+                continue;
             ++out;
             walking += copy->getComponent<tz::CustomerPetrol>()->isAssigningNewPos ? 0 : 1;
         }

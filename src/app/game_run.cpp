@@ -8,11 +8,11 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
-#include "render/scene_view.h"
 #include "platform/time_step.h"
 #include "render/headless_context.h"
 #include "render/image_file.h"
 #include "render/renderer.h"
+#include "render/scene_view.h"
 #include "render/window.h"
 
 #include <algorithm>
@@ -41,7 +41,8 @@ struct Setup {
 Setup prepare(const Options& options) {
     Setup s;
     auto manager = std::make_unique<SceneManager>(scenesFolder());
-    if (options.level) manager->setSceneFile("level2", *options.level);
+    if (options.level)
+        manager->setSceneFile("level2", *options.level);
     for (const char* name : {"splash", "level2"}) {
         if (auto ok = manager->validate(name); !ok) {
             notice(ok.error());
@@ -79,14 +80,16 @@ Setup prepare(const Options& options) {
 
 /// Off-screen pictures for a headless run, made on first use so that runs without pictures need no GL.
 class HeadlessPictures {
-public:
+  public:
     /// `samples`: multisampling of the pictures (smooth edges; costs time on a software rasteriser).
-    HeadlessPictures(int width, int height, int samples) : width_(width), height_(height), samples_(samples) {}
+    HeadlessPictures(int width, int height, int samples)
+        : width_(width), height_(height), samples_(samples) {}
     ~HeadlessPictures() { renderer_.reset(); }
 
     /// Renders the scene's current frame; false (with a message) when no off-screen GL can be had.
     bool render(const Scene& scene) {
-        if (!ready()) return false;
+        if (!ready())
+            return false;
         context_->makeCurrent();
         renderer_->draw(describeFrame(scene, width_, height_), width_, height_);
         renderer_->finish();
@@ -94,18 +97,23 @@ public:
     }
 
     void write(const Scene& scene, const std::string& file) {
-        if (!render(scene)) return;
+        if (!render(scene))
+            return;
         const std::vector<std::uint8_t> pixels = context_->readPixels();
         const std::filesystem::path path(file);
         std::error_code ignored;
-        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-        if (auto ok = writeImage(path, width_, height_, pixels); !ok) notice("screenshot " + file + ": " + ok.error());
+        if (path.has_parent_path())
+            std::filesystem::create_directories(path.parent_path(), ignored);
+        if (auto ok = writeImage(path, width_, height_, pixels); !ok)
+            notice("screenshot " + file + ": " + ok.error());
     }
 
-private:
+  private:
     bool ready() {
-        if (renderer_) return true;
-        if (failed_) return false;
+        if (renderer_)
+            return true;
+        if (failed_)
+            return false;
         auto context = HeadlessContext::create(width_, height_, {false, samples_});
         if (!context) {
             notice("tidyzoo: no off-screen rendering: " + context.error());
@@ -135,7 +143,8 @@ int runHeadless(const Options& options) {
         return 2;
     }
     Setup s = prepare(options);
-    if (s.failure) return s.failure;
+    if (s.failure)
+        return s.failure;
     SceneManager& manager = s.engine->scenes();
     manager.finishLoadsBeforeNextFrame = true;
     if (auto ok = manager.load("splash"); !ok) {
@@ -146,23 +155,28 @@ int runHeadless(const Options& options) {
     if (s.player) {
         s.player->screenHeight = options.height;
         s.player->takeScreenshot = [&](const std::string& file) {
-            if (Scene* scene = manager.active()) pictures.write(*scene, file);
+            if (Scene* scene = manager.active())
+                pictures.write(*scene, file);
         };
     }
 
     double elapsed = 0.0;
     for (;;) {
-        if (options.seconds && elapsed + kTimeEpsilon >= *options.seconds) break;
+        if (options.seconds && elapsed + kTimeEpsilon >= *options.seconds)
+            break;
         if (s.player) {
             s.player->beforeFrame(manager, elapsed);
-            if (s.player->quitRequested()) break;
-            if (!options.seconds && s.player->finished()) break;
+            if (s.player->quitRequested())
+                break;
+            if (!options.seconds && s.player->finished())
+                break;
         }
         setLogClock(elapsed + kFixedStep);
         manager.frame(kFixedStep);
         elapsed += kFixedStep;
         s.engine->prefs().flush();
-        if (s.player) s.player->afterFrame();
+        if (s.player)
+            s.player->afterFrame();
         input().endFrame();
         if (manager.failure()) {
             notice(*manager.failure());
@@ -176,7 +190,8 @@ int runHeadless(const Options& options) {
 /// Frame-time figures: N rendered frames of the main level, the whole frame and the render part alone.
 int runFrameBench(const Options& options) {
     Setup s = prepare(options);
-    if (s.failure) return s.failure;
+    if (s.failure)
+        return s.failure;
     SceneManager& manager = s.engine->scenes();
     if (auto ok = manager.load("level2"); !ok) {
         notice(ok.error());
@@ -194,7 +209,8 @@ int runFrameBench(const Options& options) {
         s.engine->prefs().flush();
         input().endFrame();
         const auto t1 = Clock::now();
-        if (!pictures.render(*manager.active())) return 1;
+        if (!pictures.render(*manager.active()))
+            return 1;
         const auto t2 = Clock::now();
         logic.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         renders.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
@@ -216,7 +232,8 @@ int runFrameBench(const Options& options) {
 /// The desktop window: real frame time, mouse, touch and keyboard.
 int runWindow(const Options& options) {
     Setup s = prepare(options);
-    if (s.failure) return s.failure;
+    if (s.failure)
+        return s.failure;
     auto window = Window::create({"Tidy Zoo", options.width, options.height});
     if (!window) {
         notice("tidyzoo: cannot open the window: " + window.error() + " (try --headless)");
@@ -244,25 +261,38 @@ int runWindow(const Options& options) {
         for (const InputEvent& e : events) {
             const glm::vec2 point{e.pointer.x, static_cast<float>(size.y) - e.pointer.y};
             switch (e.kind) {
-            case InputEvent::Quit: quit = true; break;
+            case InputEvent::Quit:
+                quit = true;
+                break;
             case InputEvent::FocusLost:
                 paused = true;
                 s.engine->prefs().flush();
                 break;
-            case InputEvent::FocusGained: paused = false; break;
+            case InputEvent::FocusGained:
+                paused = false;
+                break;
             case InputEvent::Resized:
                 size = {e.width, e.height};
                 setScreen({size.x, size.y});
                 break;
             case InputEvent::PointerDown:
                 // A button under the finger takes the tap before the joystick does.
-                if (Scene* scene = manager.active(); scene && pressButtonAt(*scene, point)) break;
+                if (Scene* scene = manager.active(); scene && pressButtonAt(*scene, point))
+                    break;
                 in.pointerDown(point);
                 break;
-            case InputEvent::PointerMove: in.pointerMove(point); break;
-            case InputEvent::PointerUp: in.pointerUp(point); break;
-            case InputEvent::KeyDown: in.keyDown(e.key); break;
-            case InputEvent::KeyUp: in.keyUp(e.key); break;
+            case InputEvent::PointerMove:
+                in.pointerMove(point);
+                break;
+            case InputEvent::PointerUp:
+                in.pointerUp(point);
+                break;
+            case InputEvent::KeyDown:
+                in.keyDown(e.key);
+                break;
+            case InputEvent::KeyUp:
+                in.keyUp(e.key);
+                break;
             }
         }
         const auto now = std::chrono::steady_clock::now();
@@ -289,7 +319,8 @@ int runWindow(const Options& options) {
                 return 2;
             }
         }
-        if (Scene* scene = manager.active()) renderer->draw(describeFrame(*scene, size.x, size.y), size.x, size.y);
+        if (Scene* scene = manager.active())
+            renderer->draw(describeFrame(*scene, size.x, size.y), size.x, size.y);
         window->swap();
     }
     s.engine->prefs().flush();
@@ -303,8 +334,10 @@ int runGame(const Options& options) {
         notice("tidyzoo: --bot, the built-in player, is not part of this build yet");
         return 2;
     }
-    if (options.benchFrames) return runFrameBench(options);
-    if (!options.headless) return runWindow(options);
+    if (options.benchFrames)
+        return runFrameBench(options);
+    if (!options.headless)
+        return runWindow(options);
     return runHeadless(options);
 }
 

@@ -1,11 +1,11 @@
 #include "app/keeper_steering.h"
 
+#include "navigation/navigation_system.h"
 #include "platform/character_controller.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "navigation/navigation_system.h"
 #include "platform/scene.h"
 
 #include <cstdio>
@@ -25,19 +25,25 @@ GameObject* findKeeper(const Scene& scene) {
     return controllers.empty() ? nullptr : controllers.front()->gameObject();
 }
 
-glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+glm::vec3 flat(glm::vec3 v) {
+    return {v.x, 0.0f, v.z};
+}
 
 } // namespace
 
-Result<std::unique_ptr<KeeperSteering>> KeeperSteering::start(Scene& scene, const ScenarioCommand& cmd, double now) {
-    if (!findKeeper(scene)) return Error{"walk_to: the level has no keeper (an object with a CharacterController)"};
+Result<std::unique_ptr<KeeperSteering>> KeeperSteering::start(Scene& scene, const ScenarioCommand& cmd,
+                                                              double now) {
+    if (!findKeeper(scene))
+        return Error{"walk_to: the level has no keeper (an object with a CharacterController)"};
     std::unique_ptr<KeeperSteering> walk(new KeeperSteering());
     if (cmd.kind == ScenarioCommand::Kind::WalkToObject) {
         GameObject* target = nullptr;
         scene.forEachObject([&](GameObject* o) {
-            if (!target && o->name == cmd.text && o->activeInHierarchy()) target = o;
+            if (!target && o->name == cmd.text && o->activeInHierarchy())
+                target = o;
         });
-        if (!target) return Error{"walk_to: no active object named '" + cmd.text + "'"};
+        if (!target)
+            return Error{"walk_to: no active object named '" + cmd.text + "'"};
         walk->goal_ = target->position();
         walk->what_ = cmd.text;
     } else {
@@ -53,11 +59,13 @@ Result<std::unique_ptr<KeeperSteering>> KeeperSteering::start(Scene& scene, cons
 
 KeeperSteering::State KeeperSteering::steer(Scene& scene, double now) {
     GameObject* keeper = findKeeper(scene);
-    if (!keeper) return State::GaveUp;
+    if (!keeper)
+        return State::GaveUp;
     const glm::vec3 here = keeper->position();
     if (now - startedAt_ > kPatience) {
         char where[96];
-        std::snprintf(where, sizeof where, " at (%.2f, %.2f)", static_cast<double>(here.x), static_cast<double>(here.z));
+        std::snprintf(where, sizeof where, " at (%.2f, %.2f)", static_cast<double>(here.x),
+                      static_cast<double>(here.z));
         notice("walk_to " + what_ + ": gave up after 60 s of game time" + where);
         return State::GaveUp;
     }
@@ -65,17 +73,21 @@ KeeperSteering::State KeeperSteering::steer(Scene& scene, double now) {
         plannedAt_ = now;
         path_.clear();
         corner_ = 0;
-        if (const NavMesh* mesh = scene.service<NavigationSystem>().mesh()) path_ = mesh->findPath(here, goal_);
-        if (path_.empty()) path_ = {here, goal_};
+        if (const NavMesh* mesh = scene.service<NavigationSystem>().mesh())
+            path_ = mesh->findPath(here, goal_);
+        if (path_.empty())
+            path_ = {here, goal_};
     }
     // The walk ends at the goal, or at the end of the path when the goal itself cannot be reached.
     const glm::vec3 end = path_.back();
     if (glm::length(flat(goal_ - here)) <= kArrival || glm::length(flat(end - here)) <= kArrival * 0.5f)
         return State::Arrived;
-    while (corner_ + 1 < path_.size() && glm::length(flat(path_[corner_] - here)) <= kCornerReach) ++corner_;
+    while (corner_ + 1 < path_.size() && glm::length(flat(path_[corner_] - here)) <= kCornerReach)
+        ++corner_;
     const glm::vec3 toCorner = flat(path_[corner_] - here);
     const float distance = glm::length(toCorner);
-    if (distance < 1e-4f) return State::Walking;
+    if (distance < 1e-4f)
+        return State::Walking;
     glm::vec3 right, up;
     stickAxes(scene, right, up);
     const glm::vec3 direction = toCorner / distance;

@@ -14,18 +14,18 @@ class Scene;
 class GameObject;
 
 class KeeperSteering {
-public:
+  public:
     enum class State { Walking, Arrived, GaveUp };
     /// Starts a walk to the object or point of a `walk_to` command.
-    [[nodiscard]] static Result<std::unique_ptr<KeeperSteering>> start(Scene& scene, const ScenarioCommand& cmd,
-                                                                       double now);
+    [[nodiscard]] static Result<std::unique_ptr<KeeperSteering>>
+    start(Scene& scene, const ScenarioCommand& cmd, double now);
     /// Sets the joystick for the coming frame. Gives up after 60 s of game time with a message.
     State steer(Scene& scene, double now);
 
     /// Give-up time of one walk. [Units: s]
     static constexpr double kPatience = 60.0;
 
-private:
+  private:
     KeeperSteering() = default;
     std::string what_;
     glm::vec3 goal_{0.0f};

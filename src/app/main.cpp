@@ -5,12 +5,16 @@
 
 int main(int argc, char** argv) {
     const tz::ParsedOptions parsed = tz::parseOptions(argc, argv);
-    if (!parsed.options) return parsed.exitStatus;
+    if (!parsed.options)
+        return parsed.exitStatus;
     const tz::Options& options = *parsed.options;
     switch (options.command) {
-    case tz::Options::Command::Prefs: return tz::runPrefsCommand(options);
-    case tz::Options::Command::Inspect: return tz::runInspectCommand(options);
-    case tz::Options::Command::Play: break;
+    case tz::Options::Command::Prefs:
+        return tz::runPrefsCommand(options);
+    case tz::Options::Command::Inspect:
+        return tz::runInspectCommand(options);
+    case tz::Options::Command::Play:
+        break;
     }
     return tz::runGame(options);
 }

@@ -7,13 +7,16 @@
 namespace tz {
 
 std::filesystem::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tidyzoo";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "tidyzoo";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "tidyzoo";
     return "tidyzoo-data";
 }
 
-std::filesystem::path settingsFile(const std::filesystem::path& dataDir) { return dataDir / "settings.db"; }
+std::filesystem::path settingsFile(const std::filesystem::path& dataDir) {
+    return dataDir / "settings.db";
+}
 
 ParsedOptions parseOptions(int argc, char** argv) {
     Options o;
@@ -22,7 +25,8 @@ ParsedOptions parseOptions(int argc, char** argv) {
 
     std::string dataDir, level, script, size;
     app.add_flag("--headless", o.headless, "No window: fixed steps of 1/60 s, as fast as possible");
-    app.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", o.seconds, "Stop after S seconds of game time")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--script", script, "Scenario script that drives the input");
     app.add_flag("--bot", o.bot, "A built-in player plays the game by itself");
     app.add_option("--seed", o.seed, "Seed of the random generator (default: from the clock)");
@@ -30,7 +34,8 @@ ParsedOptions parseOptions(int argc, char** argv) {
     app.add_option("--level", level, "Load FILE as the main level in place of level2");
     app.add_flag("--timestamps", o.timestamps, "Prefix each console line with the game time");
     app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)");
-    app.add_option("--bench-frames", o.benchFrames, "Render N frames of the level and print frame-time figures")
+    app.add_option("--bench-frames", o.benchFrames,
+                   "Render N frames of the level and print frame-time figures")
         ->check(CLI::PositiveNumber);
 
     CLI::App* prefs = app.add_subcommand("prefs", "Show or change the stored settings");
@@ -51,20 +56,25 @@ ParsedOptions parseOptions(int argc, char** argv) {
         std::cout << app.help();
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
-        std::cerr << "tidyzoo: " << e.what() << "\n" << "Run 'tidyzoo --help' for the options.\n";
+        std::cerr << "tidyzoo: " << e.what() << "\n"
+                  << "Run 'tidyzoo --help' for the options.\n";
         return {std::nullopt, 2};
     }
 
-    if (prefs->parsed()) o.command = Options::Command::Prefs;
-    if (inspect->parsed()) o.command = Options::Command::Inspect;
+    if (prefs->parsed())
+        o.command = Options::Command::Prefs;
+    if (inspect->parsed())
+        o.command = Options::Command::Inspect;
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
-    if (!level.empty()) o.level = level;
-    if (!script.empty()) o.script = script;
+    if (!level.empty())
+        o.level = level;
+    if (!script.empty())
+        o.script = script;
     if (!size.empty()) {
         int w = 0, h = 0;
         char x = 0, extra = 0;
-        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 ||
-            h < 16 || w > 8192 || h > 8192) {
+        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+            w < 16 || h < 16 || w > 8192 || h > 8192) {
             std::cerr << "tidyzoo: --size: expected WxH in pixels (16 to 8192 each), got '" << size << "'\n";
             return {std::nullopt, 2};
         }

@@ -11,7 +11,8 @@ namespace tz {
 struct Options {
     enum class Command { Play, Prefs, Inspect } command = Command::Play;
 
-    // --- a game run ------------------------------------------------------------------------------------------
+    // --- a game run
+    // ------------------------------------------------------------------------------------------
     bool headless = false;
     std::optional<double> seconds;
     std::optional<std::filesystem::path> script;
@@ -24,11 +25,13 @@ struct Options {
     int height = 960;
     std::optional<int> benchFrames;
 
-    // --- tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe ----------------------------------------
+    // --- tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe
+    // ----------------------------------------
     std::string prefsAction;
     std::vector<std::string> prefsArguments;
 
-    // --- tidyzoo inspect [--level FILE] [--json] --------------------------------------------------------------
+    // --- tidyzoo inspect [--level FILE] [--json]
+    // --------------------------------------------------------------
     bool json = false;
 };
 

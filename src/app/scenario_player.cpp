@@ -2,10 +2,10 @@
 
 #include "app/keeper_steering.h"
 #include "app/tool_commands.h"
+#include "level/level_file.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "level/level_file.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -19,12 +19,16 @@ namespace tz {
 ScenarioPlayer::ScenarioPlayer(ScenarioScript script) : script_(std::move(script)) {}
 ScenarioPlayer::~ScenarioPlayer() = default;
 
-bool ScenarioPlayer::finished() const { return next_ >= script_.commands.size() && !walk_ && !holdingStick_; }
+bool ScenarioPlayer::finished() const {
+    return next_ >= script_.commands.size() && !walk_ && !holdingStick_;
+}
 
 void ScenarioPlayer::afterFrame() {
-    if (releasePointer_) input().pointerUp(input().pointerPosition());
+    if (releasePointer_)
+        input().pointerUp(input().pointerPosition());
     releasePointer_ = false;
-    for (const std::string& k : releaseKeys_) input().keyUp(k);
+    for (const std::string& k : releaseKeys_)
+        input().keyUp(k);
     releaseKeys_.clear();
 }
 
@@ -32,19 +36,23 @@ void ScenarioPlayer::beforeFrame(SceneManager& scenes, double now) {
     if (walk_) {
         Scene* scene = scenes.active();
         const KeeperSteering::State state = scene ? walk_->steer(*scene, now) : KeeperSteering::State::GaveUp;
-        if (state == KeeperSteering::State::Walking) return;
+        if (state == KeeperSteering::State::Walking)
+            return;
         input().setJoystick({0, 0});
         walk_.reset();
     }
     if (holdingStick_) {
-        if (now + kTimeEpsilon < busyUntil_) return;
+        if (now + kTimeEpsilon < busyUntil_)
+            return;
         input().setJoystick({0, 0});
         holdingStick_ = false;
     }
-    if (now + kTimeEpsilon < busyUntil_) return;
+    if (now + kTimeEpsilon < busyUntil_)
+        return;
     while (next_ < script_.commands.size() && !quit_) {
         const ScenarioCommand& cmd = script_.commands[next_++];
-        if (!start(cmd, scenes, now)) return;
+        if (!start(cmd, scenes, now))
+            return;
     }
 }
 
@@ -63,8 +71,8 @@ bool ScenarioPlayer::start(const ScenarioCommand& cmd, SceneManager& scenes, dou
         return false;
     case Kind::WalkToObject:
     case Kind::WalkToPoint: {
-        auto walk = scene ? KeeperSteering::start(*scene, cmd, now) : Result<std::unique_ptr<KeeperSteering>>(
-                                                                          Error{"no scene is running"});
+        auto walk = scene ? KeeperSteering::start(*scene, cmd, now)
+                          : Result<std::unique_ptr<KeeperSteering>>(Error{"no scene is running"});
         if (!walk) {
             notice(where + walk.error());
             return true;
@@ -74,7 +82,8 @@ bool ScenarioPlayer::start(const ScenarioCommand& cmd, SceneManager& scenes, dou
     }
     case Kind::Tap: {
         const glm::vec2 point{cmd.a, static_cast<float>(screenHeight) - cmd.b};
-        if (scene && pressButtonAt(*scene, point)) return false;
+        if (scene && pressButtonAt(*scene, point))
+            return false;
         input().pointerDown(point);
         releasePointer_ = true;
         return false;
@@ -88,13 +97,17 @@ bool ScenarioPlayer::start(const ScenarioCommand& cmd, SceneManager& scenes, dou
             notice(where + "click " + cmd.text + ": no shown, interactable button on an object of that name");
         return true;
     case Kind::Prefs:
-        for (const PrefEntry& e : prefs().entries()) notice(prefsLine(e));
+        for (const PrefEntry& e : prefs().entries())
+            notice(prefsLine(e));
         return true;
     case Kind::Snapshot: {
-        if (!scene) return true;
+        if (!scene)
+            return true;
         std::ofstream out(cmd.text, std::ios::binary | std::ios::trunc);
-        if (out) out << snapshotScene(*scene).dump(1) << "\n";
-        if (!out) notice(where + "cannot write the snapshot " + cmd.text);
+        if (out)
+            out << snapshotScene(*scene).dump(1) << "\n";
+        if (!out)
+            notice(where + "cannot write the snapshot " + cmd.text);
         return true;
     }
     case Kind::Screenshot:

@@ -13,7 +13,7 @@ class SceneManager;
 class KeeperSteering;
 
 class ScenarioPlayer {
-public:
+  public:
     explicit ScenarioPlayer(ScenarioScript script);
     ~ScenarioPlayer();
 
@@ -30,7 +30,7 @@ public:
     bool finished() const;
     bool quitRequested() const { return quit_; }
 
-private:
+  private:
     /// Starts the command; false when it occupies the coming frames (a wait, a hold, a walk).
     bool start(const ScenarioCommand& cmd, SceneManager& scenes, double now);
 

@@ -12,7 +12,8 @@ namespace {
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     std::istringstream in(line);
-    for (std::string w; in >> w;) out.push_back(w);
+    for (std::string w; in >> w;)
+        out.push_back(w);
     return out;
 }
 
@@ -40,22 +41,27 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
     };
     while (std::getline(in, line)) {
         ++number_;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (auto hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
         const std::vector<std::string> w = words(line);
-        if (w.empty()) continue;
+        if (w.empty())
+            continue;
         const std::string& verb = w[0];
         const size_t args = w.size() - 1;
         ScenarioCommand cmd{Kind::Quit, number_, {}, 0, 0, 0};
         auto numbers = [&](size_t count) -> bool {
             float* slots[] = {&cmd.a, &cmd.b, &cmd.c};
-            if (args != count) return false;
+            if (args != count)
+                return false;
             for (size_t i = 0; i < count; ++i)
-                if (!number(w[i + 1], *slots[i])) return false;
+                if (!number(w[i + 1], *slots[i]))
+                    return false;
             return true;
         };
         if (verb == "wait") {
             cmd.kind = Kind::Wait;
-            if (!numbers(1) || cmd.a < 0) return fail("usage: wait SECONDS (a number >= 0)");
+            if (!numbers(1) || cmd.a < 0)
+                return fail("usage: wait SECONDS (a number >= 0)");
         } else if (verb == "walk_to") {
             if (args == 2 && number(w[1], cmd.a) && number(w[2], cmd.b)) {
                 cmd.kind = Kind::WalkToPoint;
@@ -67,10 +73,12 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
             }
         } else if (verb == "stick") {
             cmd.kind = Kind::Stick;
-            if (!numbers(3) || cmd.c < 0) return fail("usage: stick DX DZ SECONDS");
+            if (!numbers(3) || cmd.c < 0)
+                return fail("usage: stick DX DZ SECONDS");
         } else if (verb == "tap") {
             cmd.kind = Kind::Tap;
-            if (!numbers(2)) return fail("usage: tap X Y (screen pixels from the top left)");
+            if (!numbers(2))
+                return fail("usage: tap X Y (screen pixels from the top left)");
         } else if (verb == "key" || verb == "click" || verb == "snapshot" || verb == "screenshot") {
             static const std::unordered_map<std::string, Shape> named = {
                 {"key", {Kind::Key, "usage: key NAME"}},
@@ -79,7 +87,8 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
                 {"screenshot", {Kind::Screenshot, "usage: screenshot FILE (.png or .jpg)"}},
             };
             const Shape& shape = named.at(verb);
-            if (args != 1) return fail(shape.usage);
+            if (args != 1)
+                return fail(shape.usage);
             cmd.kind = shape.kind;
             cmd.text = w[1];
             if (cmd.kind == Kind::Screenshot) {
@@ -88,7 +97,8 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
                     return fail("screenshot FILE must end in .png, .jpg or .jpeg");
             }
         } else if (verb == "prefs" || verb == "quit") {
-            if (args != 0) return fail("usage: " + verb + " (no arguments)");
+            if (args != 0)
+                return fail("usage: " + verb + " (no arguments)");
             cmd.kind = verb == "prefs" ? Kind::Prefs : Kind::Quit;
         } else {
             return fail("unknown command '" + verb + "'");
@@ -100,7 +110,8 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
 
 Result<ScenarioScript> readScenarioScript(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{file.string() + ": cannot open the script"};
+    if (!in)
+        return Error{file.string() + ": cannot open the script"};
     std::stringstream text;
     text << in.rdbuf();
     return parseScenarioScript(text.str(), file.string());

@@ -21,10 +21,22 @@
 namespace tz {
 
 struct ScenarioCommand {
-    enum class Kind { Wait, WalkToObject, WalkToPoint, Stick, Tap, Key, Click, Prefs, Snapshot, Screenshot, Quit };
+    enum class Kind {
+        Wait,
+        WalkToObject,
+        WalkToPoint,
+        Stick,
+        Tap,
+        Key,
+        Click,
+        Prefs,
+        Snapshot,
+        Screenshot,
+        Quit
+    };
     Kind kind;
     int line = 0;
-    std::string text;     ///< object name, key name or file
+    std::string text;          ///< object name, key name or file
     float a = 0, b = 0, c = 0; ///< numbers, in the order the command takes them
 };
 

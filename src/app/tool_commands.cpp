@@ -2,9 +2,9 @@
 
 #include "app/game_run.h"
 #include "frame/StoredKeys.h"
-#include "platform/game_object.h"
 #include "level/level_file.h"
 #include "navigation/navigation_system.h"
+#include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -42,7 +42,8 @@ int runPrefsCommand(const Options& options) {
     const std::string& action = options.prefsAction;
     const std::vector<std::string>& args = options.prefsArguments;
     const size_t wanted = action == "get" ? 1 : action == "set" ? 3 : 0;
-    if (args.size() != wanted) return usage("wrong number of arguments for '" + action + "'");
+    if (args.size() != wanted)
+        return usage("wrong number of arguments for '" + action + "'");
 
     int intValue = 0;
     float floatValue = 0.0f;
@@ -52,7 +53,8 @@ int runPrefsCommand(const Options& options) {
         const char* end = text.data() + text.size();
         if (kind == "int") {
             auto [ptr, ec] = std::from_chars(text.data(), end, intValue);
-            if (ec != std::errc() || ptr != end) return usage("'" + text + "' is not a 32-bit integer");
+            if (ec != std::errc() || ptr != end)
+                return usage("'" + text + "' is not a 32-bit integer");
         } else if (kind == "float") {
             auto [ptr, ec] = std::from_chars(text.data(), end, floatValue);
             if (ec != std::errc() || ptr != end || !std::isfinite(floatValue))
@@ -69,11 +71,13 @@ int runPrefsCommand(const Options& options) {
     }
     Prefs& store = **opened;
     if (action == "list") {
-        for (const PrefEntry& e : store.entries()) std::cout << prefsLine(e) << '\n';
+        for (const PrefEntry& e : store.entries())
+            std::cout << prefsLine(e) << '\n';
     } else if (action == "get") {
         const std::string& key = args[0];
         const auto entries = store.entries();
-        auto stored = std::find_if(entries.begin(), entries.end(), [&](const PrefEntry& e) { return e.key == key; });
+        auto stored =
+            std::find_if(entries.begin(), entries.end(), [&](const PrefEntry& e) { return e.key == key; });
         if (stored != entries.end()) {
             std::cout << (stored->kind == PrefKind::Int ? std::to_string(stored->intValue)
                                                         : formatFloat(stored->floatValue))
@@ -81,10 +85,12 @@ int runPrefsCommand(const Options& options) {
         } else {
             // An absent key reads as the default the game uses for it.
             const auto known = keys::knownKeys();
-            auto k = std::find_if(known.begin(), known.end(), [&](const keys::KnownKey& kk) { return kk.name == key; });
+            auto k = std::find_if(known.begin(), known.end(),
+                                  [&](const keys::KnownKey& kk) { return kk.name == key; });
             const float fallback = k != known.end() ? k->fallback : 0.0f;
             const bool isNumber = k != known.end() && k->isNumber;
-            std::cout << (isNumber ? formatFloat(fallback) : std::to_string(static_cast<int>(fallback))) << '\n';
+            std::cout << (isNumber ? formatFloat(fallback) : std::to_string(static_cast<int>(fallback)))
+                      << '\n';
             notice("tidyzoo prefs: " + key + " is not stored; that is its default");
         }
     } else if (action == "set") {
@@ -105,12 +111,14 @@ void printTree(const GameObject& o, int depth) {
     const glm::vec3 p = o.position();
     std::printf("%*s%s%s%s  (%.2f, %.2f, %.2f)", depth * 2, "", o.name.c_str(), o.tag.empty() ? "" : " #",
                 o.tag.c_str(), p.x, p.y, p.z);
-    if (!o.activeSelf()) std::printf("  inactive");
+    if (!o.activeSelf())
+        std::printf("  inactive");
     std::printf("  [");
     for (size_t i = 0; i < o.components().size(); ++i)
         std::printf("%s%s", i ? ", " : "", o.components()[i]->type().name.c_str());
     std::printf("]\n");
-    for (const GameObject* c : o.children()) printTree(*c, depth + 1);
+    for (const GameObject* c : o.children())
+        printTree(*c, depth + 1);
 }
 } // namespace
 
@@ -145,12 +153,14 @@ int runInspectCommand(const Options& options) {
         std::cout << out.dump(1) << '\n';
         return 0;
     }
-    for (const GameObject* root : level.roots()) printTree(*root, 0);
+    for (const GameObject* root : level.roots())
+        printTree(*root, 0);
     if (mesh)
-        std::printf("navmesh: %d polygons, bounds (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)\n", mesh->polygonCount(),
-                    nav["bounds"][0][0].get<double>(), nav["bounds"][0][1].get<double>(),
-                    nav["bounds"][0][2].get<double>(), nav["bounds"][1][0].get<double>(),
-                    nav["bounds"][1][1].get<double>(), nav["bounds"][1][2].get<double>());
+        std::printf("navmesh: %d polygons, bounds (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)\n",
+                    mesh->polygonCount(), nav["bounds"][0][0].get<double>(),
+                    nav["bounds"][0][1].get<double>(), nav["bounds"][0][2].get<double>(),
+                    nav["bounds"][1][0].get<double>(), nav["bounds"][1][1].get<double>(),
+                    nav["bounds"][1][2].get<double>());
     else
         std::printf("navmesh: none (%s)\n", navigation.buildError().c_str());
     return 0;

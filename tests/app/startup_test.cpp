@@ -36,14 +36,16 @@ int runUntilShown(SceneManager& scenes, const std::string& name, int limit) {
     for (int frame = 1; frame <= limit; ++frame) {
         scenes.frame(kFixedStep);
         EXPECT_FALSE(scenes.failure()) << *scenes.failure();
-        if (scenes.active() && scenes.active()->name() == name) return frame;
+        if (scenes.active() && scenes.active()->name() == name)
+            return frame;
     }
     return 0;
 }
 
 std::vector<std::string> storedKeys() {
     std::vector<std::string> keys;
-    for (const PrefEntry& e : prefs().entries()) keys.push_back(e.key);
+    for (const PrefEntry& e : prefs().entries())
+        keys.push_back(e.key);
     return keys;
 }
 
@@ -58,7 +60,8 @@ TEST(Startup, SplashWipesTheStoredSettingsUnlessTheTutorialIsDone) {
         prefs().setInt("TotalCoins", 5);
         prefs().setFloat("PlayerCurrentSpeed", 2.5f);
         prefs().setInt("Tile3_currPrice", 250);
-        if (c.tutorialDone) prefs().setInt("TutorialDone", *c.tutorialDone);
+        if (c.tutorialDone)
+            prefs().setInt("TutorialDone", *c.tutorialDone);
         const std::vector<std::string> before = storedKeys();
         ASSERT_TRUE(scenes().load("splash").ok());
         scenes().frame(kFixedStep);
@@ -72,7 +75,7 @@ TEST(Startup, SplashWipesTheStoredSettingsUnlessTheTutorialIsDone) {
 }
 
 class StartupRun : public testing::Test {
-protected:
+  protected:
     StartupRun() {
         scenes().finishLoadsBeforeNextFrame = true;
         EXPECT_TRUE(scenes().load("splash").ok());
@@ -129,7 +132,7 @@ std::string readFile(const fs::path& file) {
 }
 
 class Program : public testing::Test {
-protected:
+  protected:
     Program() : dir_(fs::temp_directory_path() / ("tidyzoo-startup-" + std::to_string(::getpid()))) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -141,7 +144,8 @@ protected:
 
     ProgramRun run(const std::vector<std::string>& args) const {
         std::string command = "'" TIDYZOO_BINARY "'";
-        for (const std::string& a : args) command += " '" + a + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
         command += " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
         const int raw = std::system(command.c_str());
         ProgramRun r;
@@ -151,7 +155,7 @@ protected:
         return r;
     }
 
-private:
+  private:
     fs::path dir_;
 };
 

@@ -47,14 +47,15 @@ constexpr const char* kLevel = R"({
 constexpr glm::vec3 kFaceInPile{2.0f, 1.5f, -2.0f};
 
 class CoinWalletTest : public testing::Test {
-protected:
+  protected:
     CoinWalletTest() { start(std::nullopt); }
 
     /// A fresh level with "TotalCoins" stored as `total` (none = never stored), activated.
     void start(std::optional<int> total) {
         f.load(kLevel);
         f.engine().prefs().wipe();
-        if (total) f.engine().prefs().setInt(keys::TotalCoins.name, *total);
+        if (total)
+            f.engine().prefs().setInt(keys::TotalCoins.name, *total);
         f.activate();
     }
 
@@ -112,7 +113,8 @@ TEST_F(CoinWalletTest, APaymentLaysOneCoinWorthTenPerFiveIntoThePile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.amount) + (c.isLeft ? " from the left place" : ""));
         start(std::nullopt);
-        for (const auto& coin : wallet().coinsQueue) coin->getComponent<Moeny>()->money = 99;
+        for (const auto& coin : wallet().coinsQueue)
+            coin->getComponent<Moeny>()->money = 99;
         pay(c.amount, c.isLeft, -1.0f, 0.5f);
 
         ASSERT_EQ(pile().childCount(), c.coins);
@@ -140,7 +142,8 @@ TEST_F(CoinWalletTest, TheTwentyFirstCoinGrowsThePoolByFiveAndIsNotScattered) {
     pay(21 * CoinManager::kAmountPerCoin);
     ASSERT_EQ(pile().childCount(), 21);
     EXPECT_EQ(wallet().coinsQueue.size(), 4u);
-    for (int i = 0; i < 20; ++i) EXPECT_NE(pile().child(i)->localPosition().z, kFaceInPile.z) << "coin " << i;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(pile().child(i)->localPosition().z, kFaceInPile.z) << "coin " << i;
     const glm::vec3 last = pile().child(20)->localPosition();
     EXPECT_NEAR(glm::distance(last, kFaceInPile), 0.0f, 1e-5f) << "it stays where the visitor stands";
 }
@@ -200,7 +203,8 @@ TEST_F(CoinWalletTest, ACoinTheKeeperWalksOverIsCreditedWhenItsFlightLands) {
 
     f.run(0.5f - kFixedStep);
     EXPECT_EQ(stored(), 400) << "not credited before it lands";
-    while (f.scene().time() + kTimeEpsilon < touched + 0.5) f.step();
+    while (f.scene().time() + kTimeEpsilon < touched + 0.5)
+        f.step();
     EXPECT_EQ(stored(), 410);
     EXPECT_EQ(counter(), "410");
     EXPECT_FALSE(flying.activeSelf());
@@ -211,7 +215,8 @@ TEST_F(CoinWalletTest, ACoinTheKeeperWalksOverIsCreditedWhenItsFlightLands) {
 TEST_F(CoinWalletTest, TouchingACoinWhileEveryScreenCoinFliesMakesFiveMore) {
     pay(21 * CoinManager::kAmountPerCoin);
     const std::vector<GameObject*> coins = pile().children();
-    for (GameObject* coin : coins) wallet().animateMoney(coin);
+    for (GameObject* coin : coins)
+        wallet().animateMoney(coin);
 
     EXPECT_EQ(f.object("flyParent").childCount(), 25);
     EXPECT_EQ(wallet().animatedMoneyQueue.size(), 4u);

@@ -31,7 +31,8 @@ int countNear(const std::vector<std::uint8_t>& rgba, glm::ivec2 lo, glm::ivec2 h
     for (int y = std::max(lo.y, 0); y < std::min(hi.y, kHeight); ++y)
         for (int x = std::max(lo.x, 0); x < std::min(hi.x, kWidth); ++x) {
             const Pixel p = at(rgba, x, y);
-            if (std::abs(p.r - want.r) < 60 && std::abs(p.g - want.g) < 60 && std::abs(p.b - want.b) < 60) ++n;
+            if (std::abs(p.r - want.r) < 60 && std::abs(p.g - want.g) < 60 && std::abs(p.b - want.b) < 60)
+                ++n;
         }
     return n;
 }
@@ -53,7 +54,8 @@ constexpr const char* kScene = R"({
 
 TEST(ScenePicture, ObjectsAndLabelsAreDrawnWhereTheyProject) {
     auto context = HeadlessContext::create(kWidth, kHeight);
-    if (!context) GTEST_SKIP() << "no off-screen GL here: " << context.error();
+    if (!context)
+        GTEST_SKIP() << "no off-screen GL here: " << context.error();
     auto renderer = Renderer::create();
     ASSERT_TRUE(renderer) << renderer.error();
 
@@ -78,7 +80,9 @@ TEST(ScenePicture, ObjectsAndLabelsAreDrawnWhereTheyProject) {
     EXPECT_GT(countNear(pixels, label - glm::ivec2(40, 14), label + glm::ivec2(40, 14), {0, 255, 0}), 20);
     // The canvas label sits 800 reference units above the screen's centre.
     const int canvasY = kHeight / 2 - static_cast<int>(800.0f * kHeight / 1920.0f);
-    EXPECT_GT(countNear(pixels, {kWidth / 2 - 60, canvasY - 14}, {kWidth / 2 + 60, canvasY + 14}, {255, 255, 0}), 20);
+    EXPECT_GT(
+        countNear(pixels, {kWidth / 2 - 60, canvasY - 14}, {kWidth / 2 + 60, canvasY + 14}, {255, 255, 0}),
+        20);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST(FloatingJoystick, DragSteersAndShowsTheKnobUntilLetGo) {
     f.activate();
     f.step();
     const glm::vec3 base = f.object("stick").position(); // (270, 180) on a 540 x 960 screen
-    const float reach = 140.0f * 0.5f;                    // canvas scale 0.5
+    const float reach = 140.0f * 0.5f;                   // canvas scale 0.5
 
     input().pointerDown({base.x, base.y});
     input().pointerMove({base.x + reach * 0.5f, base.y});

@@ -25,7 +25,8 @@ std::filesystem::path fixture(const char* file) {
 /// The message of a bad file: reading and building must stop at the first fault.
 std::string faultOf(const std::filesystem::path& file) {
     auto document = readLevelFile(file);
-    if (!document) return document.error();
+    if (!document)
+        return document.error();
     auto scene = buildLevel(*document, "level2");
     return scene ? std::string("(no fault)") : scene.error();
 }
@@ -50,7 +51,8 @@ TEST(LevelFile, EachBadFileGivesOneMessageNamingTheFileThePlaceAndTheFault) {
          "duplicate id 'gameManager' (first at objects[0])"},
         {"bad_override.json", "objects[1].overrides.label.components.TextLabel.text", "expected a string"},
         {"bad_object_key.json", "objects[1]", "unknown key 'activ'"},
-        {"bad_missing_required.json", "objects[0].components[0] (CoinManager).target", "missing required reference"},
+        {"bad_missing_required.json", "objects[0].components[0] (CoinManager).target",
+         "missing required reference"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -71,7 +73,7 @@ TEST(LevelFile, MissingFileIsNamed) {
 
 class LevelTestDoor final : public Behaviour {
     TZ_COMPONENT(LevelTestDoor)
-public:
+  public:
     bool open = false;
     Ref<GameObject> cage;
 };
@@ -79,7 +81,7 @@ TZ_REGISTER_TYPE(LevelTestDoor, TZ_FIELD(open) TZ_FIELD(cage))
 
 class LevelTestCage final : public Behaviour {
     TZ_COMPONENT(LevelTestCage)
-public:
+  public:
     int animals = 0;
     Ref<GameObject> door;
     Ref<LevelTestDoor> doorPart;
@@ -162,8 +164,10 @@ TEST(LevelFile, SnapshotWritesFieldsAsTheLevelFormatDoes) {
     const nlohmann::json* cage2 = nullptr;
     const nlohmann::json* door = nullptr;
     for (const nlohmann::json& o : snapshot["objects"]) {
-        if (o["id"] == "cage2") cage2 = &o;
-        if (o["id"] == "cage2/door") door = &o;
+        if (o["id"] == "cage2")
+            cage2 = &o;
+        if (o["id"] == "cage2/door")
+            door = &o;
     }
     ASSERT_TRUE(cage2 && door);
     EXPECT_EQ((*cage2)["name"], "BigCage");

@@ -1,8 +1,8 @@
 // Navigation as the scene runs it: a NavAgent walking over the navmesh of the level's NavSurfaces minus its
 // static solid boxes, switched off and on, taken off the mesh with its object and put back elsewhere.
+#include "navigation/navigation_system.h"
 #include "platform/game_object.h"
 #include "platform/nav_agent.h"
-#include "navigation/navigation_system.h"
 #include "platform/scene.h"
 #include "support/scene_fixture.h"
 

@@ -35,7 +35,8 @@ std::vector<std::string>& events() {
 std::vector<std::string> eventsOf(const std::string& who) {
     std::vector<std::string> out;
     for (const std::string& e : events())
-        if (e.starts_with(who + ".")) out.push_back(e);
+        if (e.starts_with(who + "."))
+            out.push_back(e);
     return out;
 }
 
@@ -46,7 +47,7 @@ long count(const std::string& event) {
 /// A behaviour that logs every hook and can be given extra work per hook.
 class SceneTestProbe final : public Behaviour {
     TZ_COMPONENT(SceneTestProbe)
-public:
+  public:
     using Hook = std::function<void(SceneTestProbe&)>;
 
     std::string label;
@@ -69,19 +70,23 @@ public:
     void created() override { note("created"); }
     void onEnabled() override {
         note("enabled");
-        if (whenEnabled) whenEnabled(*this);
+        if (whenEnabled)
+            whenEnabled(*this);
     }
     void started() override {
         note("started");
-        if (whenStarted) whenStarted(*this);
+        if (whenStarted)
+            whenStarted(*this);
     }
     void tick() override {
         note("tick");
-        if (whenTicked) whenTicked(*this);
+        if (whenTicked)
+            whenTicked(*this);
     }
     void lateTick() override {
         note("late");
-        if (whenLateTicked) whenLateTicked(*this);
+        if (whenLateTicked)
+            whenLateTicked(*this);
     }
     void onDisabled() override { note("disabled"); }
     void destroyed() override { note("destroyed"); }
@@ -90,7 +95,8 @@ public:
         ++count;
         countFrames.push_back(frame());
         note("Count");
-        if (whenCounted) whenCounted(*this);
+        if (whenCounted)
+            whenCounted(*this);
     }
     void ActivateOther() {
         other->setActive(true);
@@ -104,7 +110,7 @@ TZ_REGISTER_TYPE(SceneTestProbe,
                      TZ_FIELD(peer) TZ_FIELD(list) TZ_METHOD(Count) TZ_METHOD(ActivateOther) TZ_METHOD(Add))
 
 class SceneTest : public testing::Test {
-protected:
+  protected:
     SceneTest() { events().clear(); }
 
     /// A new object of that id (and name) with a probe, not yet running unless the scene is.
@@ -144,7 +150,8 @@ Routine activateNextFrame(SceneTestProbe& p) {
 TEST_F(SceneTest, ObjectActivatedLaterIsCreatedInsideTheCallAndStartedBeforeItsFirstTick) {
     using Arm = std::function<void(SceneTestProbe&)>;
     auto onSecondFrame = [](SceneTestProbe& s) {
-        if (s.frame() == 2) s.ActivateOther();
+        if (s.frame() == 2)
+            s.ActivateOther();
     };
     const struct {
         const char* phase;
@@ -199,7 +206,8 @@ TEST_F(SceneTest, BehaviourThatDeactivatesItsObjectWhileBeingEnabledStartsOnlyAf
     SceneTestProbe& x = probe("x");
     bool once = false;
     x.whenEnabled = [&](SceneTestProbe& s) {
-        if (!std::exchange(once, true)) s.gameObject()->setActive(false);
+        if (!std::exchange(once, true))
+            s.gameObject()->setActive(false);
     };
     f.activate();
     f.step(3);
@@ -251,7 +259,8 @@ TEST_F(SceneTest, DestroyIsDeferredToTheEndOfTheFrameAndSilencesTheObject) {
     SceneTestProbe& b = probe("b");
     SceneTestProbe& inner = probe("inner", b.gameObject());
     a.whenTicked = [](SceneTestProbe& s) {
-        if (s.frame() == 2) s.gameObject()->scene().destroy(s.other.get());
+        if (s.frame() == 2)
+            s.gameObject()->scene().destroy(s.other.get());
     };
     a.other = b.gameObject();
     f.activate();
@@ -295,7 +304,8 @@ TEST_F(SceneTest, RefsToDestroyedTargetsStayNoneWhenTheirSlotIsReused) {
     f.step();
 
     std::vector<Ref<GameObject>> fresh;
-    for (int i = 0; i < 8; ++i) fresh.emplace_back(f.scene().createObject("fresh"));
+    for (int i = 0; i < 8; ++i)
+        fresh.emplace_back(f.scene().createObject("fresh"));
     EXPECT_FALSE(objectRef);
     EXPECT_TRUE(objectRef == nullptr);
     EXPECT_FALSE(probeRef);
@@ -334,7 +344,8 @@ TEST_F(SceneTest, PendingCallsOfOneNameAllFireAndOneCancelRemovesThemAll) {
 TEST_F(SceneTest, RepeatingCallFiresAtItsFirstTimeThenEveryPeriodUntilCancelledFromInside) {
     SceneTestProbe& p = probe("p");
     p.whenCounted = [](SceneTestProbe& s) {
-        if (s.count == 3) s.cancelInvoke("Count");
+        if (s.count == 3)
+            s.cancelInvoke("Count");
     };
     f.activate();
     p.invokeRepeating("Count", 1.0f, 0.5f);
@@ -408,7 +419,8 @@ TEST_F(SceneTest, WaitsEndOnTheFrameThatReachesTheirTimeDespiteRounding) {
         long doneAt = 0;
         for (long frame = 1; frame <= 80 && !doneAt; ++frame) {
             f.step(1, kStep);
-            if (count("p.waited") + count("p.Count") > 0) doneAt = frame;
+            if (count("p.waited") + count("p.Count") > 0)
+                doneAt = frame;
         }
         EXPECT_EQ(doneAt, 75);
     }
@@ -468,7 +480,8 @@ Routine deactivatesItsObject(SceneTestProbe& p) {
 
 Routine guardedForever() {
     FrameGuard guard;
-    for (;;) co_await nextFrame();
+    for (;;)
+        co_await nextFrame();
 }
 
 TEST_F(SceneTest, StoppedRoutinesAreNeverResumedAndTheirFramesAreFreed) {
@@ -712,7 +725,8 @@ TEST(RandomTest, SameSeedGivesTheSameDraws) {
 TEST(RandomTest, WholeNumberDrawsExcludeTheUpperBound) {
     Random r(7);
     std::set<int> seen;
-    for (int i = 0; i < 1000; ++i) seen.insert(r.range(-2, 2));
+    for (int i = 0; i < 1000; ++i)
+        seen.insert(r.range(-2, 2));
     EXPECT_EQ(seen, (std::set<int>{-2, -1, 0, 1}));
     EXPECT_EQ(r.range(5, 5), 5);
     EXPECT_EQ(r.range(5, 3), 5);
@@ -724,7 +738,8 @@ TEST(RandomTest, DecimalDrawsIncludeBothBounds) {
     for (const float low : {0.0f, 1.0f, -3.5f, 1000.0f}) {
         const float high = std::nextafter(low, 1e9f);
         std::set<float> seen;
-        for (int i = 0; i < 200; ++i) seen.insert(r.range(low, high));
+        for (int i = 0; i < 200; ++i)
+            seen.insert(r.range(low, high));
         EXPECT_EQ(seen, (std::set<float>{low, high})) << low;
     }
     EXPECT_EQ(r.range(2.5f, 2.5f), 2.5f);

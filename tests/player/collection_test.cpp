@@ -66,7 +66,9 @@ constexpr const char* kLevel = R"({
 })";
 
 /// Where the keeper stands so that its vacuum covers the dung spot `spot` (the vacuum reaches 1 ahead).
-glm::vec3 standFor(glm::vec3 spot) { return {spot.x, 0.0f, spot.z - 1.0f}; }
+glm::vec3 standFor(glm::vec3 spot) {
+    return {spot.x, 0.0f, spot.z - 1.0f};
+}
 
 constexpr glm::vec3 kSpotA{-3.0f, 0.25f, 3.0f};
 constexpr glm::vec3 kSpotB{0.0f, 0.25f, 3.0f};
@@ -76,7 +78,7 @@ constexpr glm::vec3 kAtBin{20.0f, 0.0f, 0.0f};
 constexpr glm::vec3 kAtTrough{4.0f, 0.0f, -3.4f};
 
 class CollectionTest : public testing::Test {
-protected:
+  protected:
     CollectionTest() {
         PlayerManager::isPopTut = false;
         f.load(kLevel);
@@ -103,7 +105,8 @@ protected:
         f.step(frames);
     }
     void runUntil(double time) {
-        while (f.scene().time() + kTimeEpsilon < time) f.step();
+        while (f.scene().time() + kTimeEpsilon < time)
+            f.step();
     }
     std::vector<GameObject*> stacked() { return f.object("stack").children(); }
 
@@ -165,7 +168,8 @@ TEST_F(CollectionTest, TheBagTakesPiecesUpToItsCapacityAndRefusesTheRest) {
         f.activate();
         walkTo(kInsideCage);
         std::vector<GameObject*> pieces;
-        for (int i = 0; i < 6; ++i) pieces.push_back(&drop(kSpotA));
+        for (int i = 0; i < 6; ++i)
+            pieces.push_back(&drop(kSpotA));
 
         testing::internal::CaptureStdout();
         walkTo(standFor(kSpotA));
@@ -194,7 +198,8 @@ TEST_F(CollectionTest, TheBagTakesPiecesUpToItsCapacityAndRefusesTheRest) {
 TEST_F(CollectionTest, StackedPiecesRestInAColumnAboveTheStackOrigin) {
     walkTo(kInsideCage);
     std::vector<GameObject*> pieces;
-    for (int i = 0; i < 3; ++i) pieces.push_back(&drop(kSpotA));
+    for (int i = 0; i < 3; ++i)
+        pieces.push_back(&drop(kSpotA));
     walkTo(standFor(kSpotA));
     f.run(0.8f); // the pieces settle over 0.75 s
 
@@ -210,17 +215,20 @@ TEST_F(CollectionTest, StackedPiecesRestInAColumnAboveTheStackOrigin) {
 
 TEST_F(CollectionTest, EmptyingFliesEveryPieceIntoTheBinAndDestroysItOnArrival) {
     walkTo(kInsideCage);
-    for (int i = 0; i < 5; ++i) drop(kSpotA);
+    for (int i = 0; i < 5; ++i)
+        drop(kSpotA);
     walkTo(standFor(kSpotA));
     f.run(1.0f);
     ASSERT_TRUE(shown("full"));
     const std::vector<GameObject*> inBag = stacked();
     const std::vector<Ref<GameObject>> pieces(inBag.begin(), inBag.end());
     std::vector<glm::vec3> resting;
-    for (const auto& p : pieces) resting.push_back(p->position());
+    for (const auto& p : pieces)
+        resting.push_back(p->position());
 
     f.object("keeper").setPosition(kAtBin);
-    while (keeper().tempDungCounter != 0) f.step();
+    while (keeper().tempDungCounter != 0)
+        f.step();
     const double touch = f.scene().time();
     EXPECT_EQ(text("count"), "0");
     EXPECT_EQ(text("bagText"), "0 / 5");
@@ -240,7 +248,8 @@ TEST_F(CollectionTest, EmptyingFliesEveryPieceIntoTheBinAndDestroysItOnArrival) 
         EXPECT_LT(glm::distance(p->position(), bin), 0.5f);
     }
     runUntil(touch + 0.72);
-    for (const auto& p : pieces) EXPECT_FALSE(p) << "destroyed on reaching the bin";
+    for (const auto& p : pieces)
+        EXPECT_FALSE(p) << "destroyed on reaching the bin";
     EXPECT_TRUE(stacked().empty());
 }
 
@@ -258,13 +267,15 @@ TEST_F(CollectionTest, TheLabelBackdropHidesTwoSecondsAfterEachPickUp) {
     drop(kSpotA);
     drop(kSpotB);
     f.object("keeper").setPosition(standFor(kSpotA));
-    while (keeper().tempDungCounter != 1) f.step();
+    while (keeper().tempDungCounter != 1)
+        f.step();
     const double first = f.scene().time();
     EXPECT_TRUE(shown("bagTextBg"));
 
     runUntil(first + 1.5 - kFixedStep);
     f.object("keeper").setPosition(standFor(kSpotB));
-    while (keeper().tempDungCounter != 2) f.step();
+    while (keeper().tempDungCounter != 2)
+        f.step();
     const double second = f.scene().time();
 
     runUntil(first + 2.0 - kFixedStep);

@@ -36,7 +36,7 @@ constexpr const char* kLevel = R"({"objects": [
 ]})";
 
 class ControlsTest : public testing::Test {
-protected:
+  protected:
     ControlsTest() {
         CameraController::isControll = true;
         f.load(kLevel);

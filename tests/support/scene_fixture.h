@@ -9,9 +9,9 @@
 //     f.run(2.0f);
 //
 // The fixture owns its scene (apart from the scene manager's) and tears it down before the services.
+#include "level/level_file.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "level/level_file.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -28,7 +28,7 @@
 namespace tz::test {
 
 class SceneFixture {
-public:
+  public:
     explicit SceneFixture(std::uint64_t seed = 1)
         : engine_(Prefs::inMemory(), seed,
                   std::make_unique<SceneManager>(std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes")),
@@ -55,7 +55,8 @@ public:
         } else {
             scene_ = std::move(*built);
         }
-        if (!scene_) scene_ = std::make_unique<Scene>("test");
+        if (!scene_)
+            scene_ = std::make_unique<Scene>("test");
         return *scene_;
     }
 
@@ -77,15 +78,17 @@ public:
     void activate() { scene_->activate(); }
     /// Runs `frames` frames of `dt` seconds each.
     void step(int frames = 1, float dt = kFixedStep) {
-        for (int i = 0; i < frames; ++i) scene_->frame(dt);
+        for (int i = 0; i < frames; ++i)
+            scene_->frame(dt);
     }
     /// Runs fixed steps until `seconds` more of game time have passed (1.0 = 60 frames).
     void run(float seconds) {
         const double until = scene_->time() + seconds;
-        while (scene_->time() + kTimeEpsilon < until) scene_->frame(kFixedStep);
+        while (scene_->time() + kTimeEpsilon < until)
+            scene_->frame(kFixedStep);
     }
 
-private:
+  private:
     Engine engine_;
     std::unique_ptr<Scene> scene_; // declared after the services: torn down first
 };

@@ -9,7 +9,9 @@ namespace tz::test {
 /// An inactive visitor object with id "visitor"; `agent` is its NavAgent component.
 inline nlohmann::json visitorTemplate(nlohmann::json agent = {{"type", "NavAgent"}}) {
     using nlohmann::json;
-    return {{"id", "visitor"}, {"name", "Visitor"}, {"active", false},
+    return {{"id", "visitor"},
+            {"name", "Visitor"},
+            {"active", false},
             {"components",
              {agent,
               {{"type", "Animator"}, {"rig", "Visitor"}},
@@ -22,11 +24,16 @@ inline nlohmann::json visitorTemplate(nlohmann::json agent = {{"type", "NavAgent
                {"priceObject", "price"},
                {"customerReleaseParticle", "visitor"}}}},
             {"children",
-             {{{"id", "emoji"}, {"name", "Emoji"}, {"position", {0, 2.2, 0}},
+             {{{"id", "emoji"},
+               {"name", "Emoji"},
+               {"position", {0, 2.2, 0}},
                {"children",
                 {{{"id", "happy"}, {"name", "Happy"}, {"active", false}},
                  {{"id", "sad"}, {"name", "Sad"}, {"active", false}}}}},
-              {{"id", "price"}, {"name", "Price"}, {"active", false}, {"position", {0, 2.6, 0}},
+              {{"id", "price"},
+               {"name", "Price"},
+               {"active", false},
+               {"position", {0, 2.6, 0}},
                {"components",
                 {{{"type", "TextLabel"}, {"worldSpace", true}},
                  {{"type", "NamedAnimation"}, {"clip", "PopUp"}}}}}}}};

@@ -33,7 +33,7 @@ std::string poolLevel(int copies, bool withExit = true) {
 
 /// One run of a pool level. The published behaviours are cleared around it.
 class PoolRun {
-public:
+  public:
     explicit PoolRun(std::uint64_t seed = 1) : f(seed) { resetStatics(); }
     ~PoolRun() { resetStatics(); }
     static void resetStatics() {
@@ -56,7 +56,8 @@ public:
     CustomerManager& manager() { return f.component<CustomerManager>("manager"); }
     int released() {
         int out = 0;
-        for (GameObject* c : f.object("pool").children()) out += c->activeSelf() ? 1 : 0;
+        for (GameObject* c : f.object("pool").children())
+            out += c->activeSelf() ? 1 : 0;
         return out;
     }
     /// Steps `seconds` and returns the game time of every release (twice for two in one frame).
@@ -66,7 +67,8 @@ public:
         int before = released();
         while (f.scene().time() + 1e-6 < until && static_cast<int>(times.size()) < stopAfter) {
             f.step();
-            for (const int now = released(); before < now; ++before) times.push_back(f.scene().time());
+            for (const int now = released(); before < now; ++before)
+                times.push_back(f.scene().time());
         }
         return times;
     }
@@ -92,14 +94,17 @@ class CustomerManagerTest : public testing::Test, public PoolRun {};
 constexpr double kHalfFrame = 0.5 / 60;
 
 MATCHER_P(AtTimes, expected, "") {
-    if (arg.size() != expected.size()) return false;
+    if (arg.size() != expected.size())
+        return false;
     for (size_t i = 0; i < arg.size(); ++i)
-        if (std::abs(arg[i] - expected[i]) > kHalfFrame) return false;
+        if (std::abs(arg[i] - expected[i]) > kHalfFrame)
+            return false;
     return true;
 }
 
 std::vector<double> shifted(double origin, std::vector<double> offsets) {
-    for (double& t : offsets) t += origin;
+    for (double& t : offsets)
+        t += origin;
     return offsets;
 }
 
@@ -140,7 +145,8 @@ TEST_F(CustomerManagerTest, WithoutAnExitPointNobodyIsReleased) {
 
 TEST_F(CustomerManagerTest, WithEveryCopyOutAReleaseDoesNothing) {
     start(2, 0, 0, 0);
-    for (int i = 0; i < 3; ++i) manager().CustomerControlling();
+    for (int i = 0; i < 3; ++i)
+        manager().CustomerControlling();
     EXPECT_EQ(released(), 2);
 }
 
@@ -152,7 +158,11 @@ TEST(CustomerManagerBurstTest, StartUpBurstAndFirstArming) {
         bool armed;
     } cases[] = {
         {"four cages: one visitor each 0.2 s apart, then the repeating release 1 s after the first",
-         1, 1, 4, {3.0, 3.2, 3.4, 3.6, 4.0}, true},
+         1,
+         1,
+         4,
+         {3.0, 3.2, 3.4, 3.6, 4.0},
+         true},
         {"no cage bought: no burst, the repeating release 4 s after the start", 1, 1, 0, {4.0}, true},
         {"entrance not bought: the burst but no repeating release", 1, 0, 3, {3.0, 3.2, 3.4}, false},
         {"tutorial running: nothing", 0, 1, 3, {}, false},
@@ -171,8 +181,7 @@ TEST(CustomerManagerBurstTest, TutorialBurstReleasesFiveVisitorsWhilePoolLasts) 
         int copies;
         std::vector<double> releases;
     } cases[] = {
-        {10, {0.0, 0.2, 0.4, 0.6, 0.8}},
-        {3, {0.0, 0.2, 0.4}}, // the fourth and fifth steps find no free copy
+        {10, {0.0, 0.2, 0.4, 0.6, 0.8}}, {3, {0.0, 0.2, 0.4}}, // the fourth and fifth steps find no free copy
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.copies);
@@ -181,7 +190,8 @@ TEST(CustomerManagerBurstTest, TutorialBurstReleasesFiveVisitorsWhilePoolLasts) 
         const double called = run.f.scene().time();
         run.manager().setupCharacterAIOnTutorialTime();
         std::vector<double> times(static_cast<size_t>(run.released()), called); // the first step runs at once
-        for (double t : run.releasesDuring(2.0f)) times.push_back(t);
+        for (double t : run.releasesDuring(2.0f))
+            times.push_back(t);
         EXPECT_THAT(times, AtTimes(shifted(called, c.releases)));
         EXPECT_FALSE(run.manager().isInvoking("CustomerControlling"));
     }
@@ -236,7 +246,8 @@ TEST_P(ReleasePeriodTest, PeriodIsAWholeNumberOfSecondsFromTheRangeOfBoughtCages
         periods.insert(static_cast<int>(std::lround(period)));
     }
     std::set<int> expected;
-    for (int p = c.lowest; p <= c.highest; ++p) expected.insert(p);
+    for (int p = c.lowest; p <= c.highest; ++p)
+        expected.insert(p);
     EXPECT_EQ(periods, expected);
 }
 

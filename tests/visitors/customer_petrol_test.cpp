@@ -20,7 +20,9 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
 
-float distance(const GameObject& a, const GameObject& b) { return glm::distance(a.position(), b.position()); }
+float distance(const GameObject& a, const GameObject& b) {
+    return glm::distance(a.position(), b.position());
+}
 
 struct Mood {
     bool happyShown, sadShown, waving, cheering;
@@ -43,7 +45,8 @@ TEST(CustomerPetrolTest, ArrivesAtAFreePlaceOfTheBoughtCageAndShowsTheCagesState
     for (const bool dirty : {false, true}) {
         SCOPED_TRACE(dirty ? "dirty cage" : "clean cage");
         VisitorScene s({.tutorialDone = 0});
-        if (dirty) s.cage().addDung(s.f.scene().createObject("Dung"));
+        if (dirty)
+            s.cage().addDung(s.f.scene().createObject("Dung"));
         s.manager().CustomerControlling();
         CustomerPetrol& v = s.visitor(0);
         EXPECT_EQ(CustomerPetrol::_instance.get(), &v);
@@ -99,7 +102,8 @@ TEST(CustomerPetrolTest, PaysTheAnimalCountTimesTenSevenSecondsAfterArriving) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VisitorScene s({.animalsBeyondFirst = c.animalsBeyondFirst});
-        if (c.dirty) s.cage().addDung(s.f.scene().createObject("Dung"));
+        if (c.dirty)
+            s.cage().addDung(s.f.scene().createObject("Dung"));
         s.manager().CustomerControlling();
         CustomerPetrol& v = s.visitor(0);
         ASSERT_TRUE(s.arrive(v));
@@ -128,11 +132,8 @@ TEST(CustomerPetrolTest, OnlyThePlaceNamedExactlyLeftPaysToTheLeftSide) {
         const char* placeName;
         bool left;
     } cases[] = {
-        {"Left_Visitorpos", true},
-        {"Left_Visitorpos (1)", false},
-        {"Left_VisitorposB", false},
-        {"left_visitorpos", false},
-        {"Right_Visitorpos", false},
+        {"Left_Visitorpos", true},  {"Left_Visitorpos (1)", false}, {"Left_VisitorposB", false},
+        {"left_visitorpos", false}, {"Right_Visitorpos", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.placeName);
@@ -142,7 +143,8 @@ TEST(CustomerPetrolTest, OnlyThePlaceNamedExactlyLeftPaysToTheLeftSide) {
         ASSERT_TRUE(s.runUntil([&] { return !v.priceText->text.empty(); }));
         ASSERT_EQ(s.coinsInPile(), 2);
         for (GameObject* coin : s.f.object("pile").children()) {
-            if (!coin->activeSelf()) continue;
+            if (!coin->activeSelf())
+                continue;
             EXPECT_EQ(coin->localPosition().x == 7.0f, c.left);
         }
     }
@@ -150,7 +152,8 @@ TEST(CustomerPetrolTest, OnlyThePlaceNamedExactlyLeftPaysToTheLeftSide) {
 
 TEST(CustomerPetrolTest, AfterItsOnlyCageTheVisitorWalksOutAndIsReusedByTheNextRelease) {
     VisitorScene s({.poolSize = 2});
-    for (int i = 0; i < 3; ++i) s.manager().CustomerControlling();
+    for (int i = 0; i < 3; ++i)
+        s.manager().CustomerControlling();
     EXPECT_EQ(s.out(), 2);
     CustomerPetrol& v = s.visitor(0);
     ASSERT_TRUE(s.arrive(v));
@@ -186,7 +189,8 @@ TEST(CustomerPetrolTest, AfterItsOnlyCageTheVisitorWalksOutAndIsReusedByTheNextR
 
 TEST(CustomerPetrolTest, AVisitorFindingEveryPlaceTakenGoesBackToThePool) {
     VisitorScene s({.poolSize = 3, .tutorialDone = 0});
-    for (int i = 0; i < 3; ++i) s.manager().CustomerControlling();
+    for (int i = 0; i < 3; ++i)
+        s.manager().CustomerControlling();
     EXPECT_TRUE(s.copy(0).activeSelf());
     EXPECT_TRUE(s.copy(1).activeSelf());
     EXPECT_FALSE(s.copy(2).activeSelf()) << "two places, three visitors";

@@ -2,12 +2,12 @@
 // A small walkable zoo for visitor tests, built in code: a 30 m ground, one cage ("Cage1") with its
 // standing places in front, one exit point, the visitor pool and a coin wallet. Visitors walk at 6 m/s, so a
 // walk from the exit to the cage takes about 3 s.
+#include "economy/CoinManager.h"
 #include "frame/StoredKeys.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "support/scene_fixture.h"
 #include "support/visitor_template.h"
-#include "economy/CoinManager.h"
 #include "tutorial/TutorialManager.h"
 #include "visitors/CustomerManager.h"
 #include "visitors/CustomerPetrol.h"
@@ -44,12 +44,20 @@ inline nlohmann::json visitorLevel(const VisitorSceneSetup& s) {
         placeIds.push_back(id);
     }
     json objects = json::array({
-        {{"id", "ground"}, {"name", "Ground"}, {"position", {0, -0.1, 0}},
+        {{"id", "ground"},
+         {"name", "Ground"},
+         {"position", {0, -0.1, 0}},
          {"components", {{{"type", "NavSurface"}, {"size", {30, 0.2, 30}}}}}},
-        {{"id", "cage"}, {"name", "Cage1"}, {"tag", "Zoo"}, {"position", {0, 0, 10}},
+        {{"id", "cage"},
+         {"name", "Cage1"},
+         {"tag", "Zoo"},
+         {"position", {0, 0, 10}},
          {"components",
-          {{{"type", "ZooCageController"}, {"customerPos", placeIds}, {"coinParentObject", "pile"},
-            {"totalAnimals", {"animal0", "animal1", "animal2"}}, {"minMoneyPos", s.moneyRange},
+          {{{"type", "ZooCageController"},
+            {"customerPos", placeIds},
+            {"coinParentObject", "pile"},
+            {"totalAnimals", {"animal0", "animal1", "animal2"}},
+            {"minMoneyPos", s.moneyRange},
             {"maxMoneyPos", s.moneyRange}}}},
          {"children",
           {{{"id", "pile"}, {"name", "CoinPile"}, {"position", {0, 0, -3}}},
@@ -59,24 +67,36 @@ inline nlohmann::json visitorLevel(const VisitorSceneSetup& s) {
         {{"id", "exit"}, {"name", "HBCustomerEntry_Gate"}, {"position", {0, 0, -10}}},
         visitorTemplate({{"type", "NavAgent"}, {"speed", 6}, {"acceleration", 30}}),
         {{"id", "pool"}, {"name", "Pool"}},
-        {{"id", "manager"}, {"name", "CustomerController"},
+        {{"id", "manager"},
+         {"name", "CustomerController"},
          {"components",
-          {{{"type", "CustomerManager"}, {"objectToPool", "visitor"}, {"amountToPool", s.poolSize},
-            {"parentObject", "pool"}, {"customerExitPosList", s.withExit ? json{"exit"} : json::array()}}}}},
-        {{"id", "coin"}, {"name", "Coin"}, {"tag", "Money"}, {"active", false},
+          {{{"type", "CustomerManager"},
+            {"objectToPool", "visitor"},
+            {"amountToPool", s.poolSize},
+            {"parentObject", "pool"},
+            {"customerExitPosList", s.withExit ? json{"exit"} : json::array()}}}}},
+        {{"id", "coin"},
+         {"name", "Coin"},
+         {"tag", "Money"},
+         {"active", false},
          {"components", {{{"type", "Moeny"}}}}},
         {{"id", "screenCoin"}, {"name", "ScreenCoin"}, {"active", false}},
-        {{"id", "wallet"}, {"name", "CoinManager"},
+        {{"id", "wallet"},
+         {"name", "CoinManager"},
          {"components",
-          {{{"type", "CoinManager"}, {"moneyPrefb", "coin"}, {"animatedCoinPrefab", "screenCoin"}, {"target", "wallet"}}}}},
+          {{{"type", "CoinManager"},
+            {"moneyPrefb", "coin"},
+            {"animatedCoinPrefab", "screenCoin"},
+            {"target", "wallet"}}}}},
     });
-    for (json& p : places) objects.push_back(p);
+    for (json& p : places)
+        objects.push_back(p);
     return {{"objects", objects}};
 }
 
 /// A running visitor scene. The published behaviours and the tutorial's one-shot flag are cleared around it.
 class VisitorScene {
-public:
+  public:
     explicit VisitorScene(const VisitorSceneSetup& setup = {}) {
         resetStatics();
         Prefs& prefs = f.engine().prefs();
@@ -111,23 +131,25 @@ public:
     static GameObject& part(CustomerPetrol& v, const std::string& name) {
         GameObject* found = nullptr;
         v.gameObject()->scene().forEachObject([&](GameObject* o) {
-            if (!found && o->name == name && o->isDescendantOf(v.gameObject())) found = o;
+            if (!found && o->name == name && o->isDescendantOf(v.gameObject()))
+                found = o;
         });
         assert(found);
         return *found;
     }
     int out() {
         int n = 0;
-        for (const Ref<GameObject>& c : manager().pooledObjects) n += c->activeSelf() ? 1 : 0;
+        for (const Ref<GameObject>& c : manager().pooledObjects)
+            n += c->activeSelf() ? 1 : 0;
         return n;
     }
 
     /// Steps until `done` holds or `limit` seconds have passed; true when it holds.
-    template <typename Pred>
-    bool runUntil(Pred done, float limit = 20.0f) {
+    template <typename Pred> bool runUntil(Pred done, float limit = 20.0f) {
         const double until = f.scene().time() + limit;
         while (!done()) {
-            if (f.scene().time() > until) return false;
+            if (f.scene().time() > until)
+                return false;
             f.step();
         }
         return true;
@@ -137,7 +159,8 @@ public:
     }
     int coinsInPile() {
         int n = 0;
-        for (GameObject* c : f.object("pile").children()) n += c->activeSelf() ? 1 : 0;
+        for (GameObject* c : f.object("pile").children())
+            n += c->activeSelf() ? 1 : 0;
         return n;
     }
 

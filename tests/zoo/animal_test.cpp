@@ -56,7 +56,7 @@ constexpr float kWalking = 0.2f;
 constexpr float kStanding = 0.05f;
 
 class AnimalTest : public testing::Test {
-protected:
+  protected:
     AnimalTest() { start(0); }
 
     /// A fresh level with "TutorialDone" at `tutorialDone`, activated.
@@ -77,8 +77,7 @@ protected:
     double now() { return f.scene().time(); }
 
     /// Runs frames until `done` holds; returns the game time of that frame. Fails after `limit` seconds.
-    template <typename Done>
-    double runUntil(Done done, double limit = 20.0) {
+    template <typename Done> double runUntil(Done done, double limit = 20.0) {
         const double until = now() + limit;
         while (!done()) {
             if (now() > until) {
@@ -191,7 +190,7 @@ TEST_F(AnimalTest, TheKeeperStopsAWalkingAnimalWhichGreetsAndWalksOn) {
 TEST_F(AnimalTest, AWalkIsInterruptedToEatOrPerformByTheDraw) {
     struct Case {
         const char* name;
-        int choice;                    ///< the draw from 0 to 4
+        int choice;                     ///< the draw from 0 to 4
         std::optional<int> performance; ///< the draw from 0 to 2 after a 4
         bool eats, performs, happyEffect;
         int shortestPause, longestPause; ///< whole seconds until the walk goes on; 0 = the walk goes on
@@ -210,8 +209,10 @@ TEST_F(AnimalTest, AWalkIsInterruptedToEatOrPerformByTheDraw) {
         std::uint64_t seed = 1;
         for (;; ++seed) {
             Random replay(seed);
-            if (replay.range(0, 5) != c.choice) continue;
-            if (!c.performance || replay.range(0, 3) == *c.performance) break;
+            if (replay.range(0, 5) != c.choice)
+                continue;
+            if (!c.performance || replay.range(0, 3) == *c.performance)
+                break;
         }
         start(0);
         animal().startAnimalMovement();

@@ -25,7 +25,7 @@ std::vector<std::string>& facesShown() {
 /// Sits on a visitor's face and notes each time the face is shown.
 class CageTestFace final : public Behaviour {
     TZ_COMPONENT(CageTestFace)
-public:
+  public:
     void onEnabled() override { facesShown().push_back(gameObject()->id); }
 };
 TZ_REGISTER_TYPE(CageTestFace)
@@ -65,24 +65,27 @@ constexpr const char* kLevel = R"({
 })";
 
 class CageTest : public testing::Test {
-protected:
+  protected:
     CageTest() { f.load(kLevel); }
 
     ZooCageController& cage() { return f.component<ZooCageController>("cage"); }
     int shownAnimals() {
         int shown = 0;
-        for (const char* id : {"a0", "a1", "a2"}) shown += f.object(id).activeSelf() ? 1 : 0;
+        for (const char* id : {"a0", "a1", "a2"})
+            shown += f.object(id).activeSelf() ? 1 : 0;
         return shown;
     }
     /// Hides every face so that the next signal shows what it reaches, and forgets what was seen.
     void hideFaces() {
         for (const char* v : {"v1", "v2", "v3"})
-            for (const char* face : {".happy", ".sad"}) f.object(std::string(v) + face).setActive(false);
+            for (const char* face : {".happy", ".sad"})
+                f.object(std::string(v) + face).setActive(false);
         facesShown().clear();
     }
     std::vector<std::string> listed() {
         std::vector<std::string> ids;
-        for (const auto& piece : cage().animalDungList) ids.push_back(piece ? piece->id : "none");
+        for (const auto& piece : cage().animalDungList)
+            ids.push_back(piece ? piece->id : "none");
         return ids;
     }
 
@@ -108,8 +111,10 @@ TEST_F(CageTest, ShowsTheStoredNumberOfAnimalsWhenCreated) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.load(kLevel);
-        if (c.unlocked) f.engine().prefs().setInt("Cage1", *c.unlocked);
-        if (c.totalNo) f.engine().prefs().setInt("Cage1_TotalNo", *c.totalNo);
+        if (c.unlocked)
+            f.engine().prefs().setInt("Cage1", *c.unlocked);
+        if (c.totalNo)
+            f.engine().prefs().setInt("Cage1_TotalNo", *c.totalNo);
         f.activate();
         EXPECT_EQ(shownAnimals(), c.shown);
         EXPECT_EQ(cage().animalNos, c.shown);

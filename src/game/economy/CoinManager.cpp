@@ -24,7 +24,9 @@ TZ_REGISTER_TYPE(CoinManager,
 
 namespace {
 
-int storedTotal() { return prefs().getInt(keys::TotalCoins.name, keys::TotalCoins.fallback); }
+int storedTotal() {
+    return prefs().getInt(keys::TotalCoins.name, keys::TotalCoins.fallback);
+}
 
 /// Takes the next object of a pool; the caller has made sure it is not empty.
 GameObject* takeFrom(std::deque<Ref<GameObject>>& pool) {
@@ -36,7 +38,8 @@ GameObject* takeFrom(std::deque<Ref<GameObject>>& pool) {
 } // namespace
 
 void CoinManager::created() {
-    if (!_instance) _instance = this;
+    if (!_instance)
+        _instance = this;
     showTotal();
     PrepareMoneyForAnimation(kInitialPool);
     PrepareCoins(kInitialPool);
@@ -53,7 +56,8 @@ void CoinManager::deductCoin(int amount) {
 }
 
 void CoinManager::showTotal() {
-    if (mainUIText) mainUIText->text = std::to_string(storedTotal());
+    if (mainUIText)
+        mainUIText->text = std::to_string(storedTotal());
 }
 
 void CoinManager::animateMoney(GameObject* g) {
@@ -75,7 +79,8 @@ void CoinManager::animateMoney(GameObject* g) {
     gameObject()->scene().tweens().move(
         *flying, target->position(), random().range(minAnimDuration, maxAnimDuration), easeType,
         [self, screenCoin, collected] {
-            if (!self) return;
+            if (!self)
+                return;
             if (screenCoin) {
                 screenCoin->setActive(false);
                 self->animatedMoneyQueue.push_back(screenCoin);
@@ -92,7 +97,8 @@ void CoinManager::AddCoins(GameObject* collectedCoinPosition, int amount, GameOb
     for (int i = 0; i < amount / kAmountPerCoin; ++i) {
         const bool poolWasEmpty = coinsQueue.empty();
         const bool pileFull = parentObject->childCount() > kFullPile;
-        if (poolWasEmpty) PrepareCoins(kPoolGrowth);
+        if (poolWasEmpty)
+            PrepareCoins(kPoolGrowth);
         GameObject* coin = takeFrom(coinsQueue);
         coin->setActive(true);
 
@@ -106,9 +112,11 @@ void CoinManager::AddCoins(GameObject* collectedCoinPosition, int amount, GameOb
         }
 
         coin->setParent(parentObject, true);
-        if (Moeny* first = parentObject->child(0)->getComponent<Moeny>()) first->money = kCoinValue;
+        if (Moeny* first = parentObject->child(0)->getComponent<Moeny>())
+            first->money = kCoinValue;
         coin->setPosition(collectedCoinPosition->position());
-        if (poolWasEmpty) continue; // a coin from a refilled pool is not scattered
+        if (poolWasEmpty)
+            continue; // a coin from a refilled pool is not scattered
         glm::vec3 local = coin->localPosition();
         if (isLeft)
             local.x = random().range(min, max);
@@ -146,7 +154,8 @@ void CoinManager::poolCoin(GameObject* g) {
 
 Routine CoinManager::DisableObject(Ref<GameObject> g) {
     co_await wait(3.0f);
-    if (g) poolCoin(g.get());
+    if (g)
+        poolCoin(g.get());
 }
 
 } // namespace tz

@@ -13,7 +13,7 @@ namespace tz {
 
 class CoinManager final : public Behaviour {
     TZ_COMPONENT(CoinManager)
-public:
+  public:
     /// The first wallet created; a later one does not replace it.
     static inline Ref<CoinManager> _instance;
     /// The coin counter: the stored total as a plain integer.
@@ -58,10 +58,10 @@ public:
     /// credited when the flight lands.
     void animateMoney(GameObject* g);
     /// Lays one world coin per 5 of `amount` into the pile under `parentObject`.
-    void AddCoins(GameObject* collectedCoinPosition, int amount, GameObject* parentObject, bool isLeft, float min,
-                  float max);
+    void AddCoins(GameObject* collectedCoinPosition, int amount, GameObject* parentObject, bool isLeft,
+                  float min, float max);
 
-private:
+  private:
     /// Shows the stored total on the counter.
     void showTotal();
     /// Makes a world coin inactive and queues it on the pool, unless the pool holds it already.

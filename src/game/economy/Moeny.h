@@ -6,7 +6,7 @@ namespace tz {
 
 class Moeny final : public Behaviour {
     TZ_COMPONENT(Moeny)
-public:
+  public:
     /// The coin's value in coins.
     int money = 10;
 

@@ -8,7 +8,7 @@ namespace tz {
 
 class GameManager final : public Behaviour {
     TZ_COMPONENT(GameManager)
-public:
+  public:
     /// The level's manager; each new one replaces it.
     static inline Ref<GameManager> _instance;
 

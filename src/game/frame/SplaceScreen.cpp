@@ -12,7 +12,8 @@ TZ_REGISTER_TYPE(SplaceScreen)
 
 void SplaceScreen::started() {
     // An unfinished tutorial starts over from nothing.
-    if (prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0) prefs().wipe();
+    if (prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0)
+        prefs().wipe();
     startRoutine(turnOffSplash());
 }
 

@@ -12,10 +12,10 @@ class AsyncSceneLoad;
 
 class SplaceScreen final : public Behaviour {
     TZ_COMPONENT(SplaceScreen)
-public:
+  public:
     void started() override;
 
-private:
+  private:
     Routine turnOffSplash();
     /// The pending background load, held between the routine's steps.
     std::shared_ptr<AsyncSceneLoad> loading_;

@@ -18,9 +18,12 @@ glm::vec3 onGround(const GameObject& o) {
 } // namespace
 
 void ArrowManager::tick() {
-    if (!lineRenderer) return;
-    if (character) lineRenderer->setPosition(0, onGround(*character));
-    if (target) lineRenderer->setPosition(1, onGround(*target));
+    if (!lineRenderer)
+        return;
+    if (character)
+        lineRenderer->setPosition(0, onGround(*character));
+    if (target)
+        lineRenderer->setPosition(1, onGround(*target));
 }
 
 } // namespace tz

@@ -7,7 +7,7 @@ namespace tz {
 
 class ArrowManager final : public Behaviour {
     TZ_COMPONENT(ArrowManager)
-public:
+  public:
     Ref<LineRenderer> lineRenderer;
     Ref<GameObject> character;
     Ref<GameObject> target;

@@ -6,7 +6,7 @@ namespace tz {
 
 class CamFacingObject final : public Behaviour {
     TZ_COMPONENT(CamFacingObject)
-public:
+  public:
     void tick() override;
 };
 

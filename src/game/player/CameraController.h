@@ -9,7 +9,7 @@ namespace tz {
 
 class CameraController final : public Behaviour {
     TZ_COMPONENT(CameraController)
-public:
+  public:
     Ref<GameObject> player;
     /// Camera position minus keeper position, taken when started.
     glm::vec3 offset{0.0f};

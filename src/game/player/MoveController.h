@@ -9,7 +9,7 @@ namespace tz {
 
 class MoveController final : public Behaviour {
     TZ_COMPONENT(MoveController)
-public:
+  public:
     Ref<Canvas> parentCanvas;
     Ref<Image> joyStrickObj;
 

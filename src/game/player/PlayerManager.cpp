@@ -28,47 +28,64 @@ TZ_REGISTER_TYPE(PlayerManager,
 namespace {
 
 /// The bag's capacity, read afresh each time. [Units: dung pieces]
-int capacity() { return prefs().getInt(keys::MaxDungCollect.name, keys::MaxDungCollect.fallback); }
+int capacity() {
+    return prefs().getInt(keys::MaxDungCollect.name, keys::MaxDungCollect.fallback);
+}
 
-bool tutorialRunning() { return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0; }
+bool tutorialRunning() {
+    return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0;
+}
 
 void show(const Ref<GameObject>& object, bool shown) {
-    if (object) object->setActive(shown);
+    if (object)
+        object->setActive(shown);
 }
 
 void setText(const Ref<TextLabel>& label, std::string text) {
-    if (label) label->text = std::move(text);
+    if (label)
+        label->text = std::move(text);
 }
 
 /// The cage's pointer at its dustbin: the arrow and the effect, shown and hidden together.
 void showDustBinIndication(const Ref<ZooCageController>& cage, bool shown) {
-    if (!cage) return;
+    if (!cage)
+        return;
     show(cage->dustBinIndicationArrow, shown);
     show(cage->dustBinIndicationParticleSystem, shown);
 }
 
 /// "count / capacity", as the bag's label shows it.
-std::string bagText(int count) { return std::to_string(count) + " / " + std::to_string(capacity()); }
+std::string bagText(int count) {
+    return std::to_string(count) + " / " + std::to_string(capacity());
+}
 
 } // namespace
 
 void PlayerManager::created() {
-    if (!_instance) _instance = this;
+    if (!_instance)
+        _instance = this;
 }
 
-void PlayerManager::started() { show(maxObjectText, false); }
+void PlayerManager::started() {
+    show(maxObjectText, false);
+}
 
 void PlayerManager::triggerEnter(GameObject& other) {
-    if (other.tag == "Dung") collectDung(other);
-    if (other.tag == "DustBin" && tempDungCounter >= 1) emptyBag(other);
-    if (other.tag == "Zoo") enterCage(other);
-    if (other.tag == "Money" && CoinManager::_instance) CoinManager::_instance->animateMoney(&other);
+    if (other.tag == "Dung")
+        collectDung(other);
+    if (other.tag == "DustBin" && tempDungCounter >= 1)
+        emptyBag(other);
+    if (other.tag == "Zoo")
+        enterCage(other);
+    if (other.tag == "Money" && CoinManager::_instance)
+        CoinManager::_instance->animateMoney(&other);
 }
 
 void PlayerManager::collectDung(GameObject& piece) {
     // Without a current cage the vacuum takes nothing: a piece is never carried while still listed in its
     // cage, where visitors, helpers and the caretaker would keep counting it.
-    if (!zooController) return;
+    if (!zooController)
+        return;
     if (tempDungCounter >= capacity()) {
         show(maxObjectText, true);
         logLine("Dirt Bag full");
@@ -81,22 +98,28 @@ void PlayerManager::collectDung(GameObject& piece) {
     invoke("DisableText", 2.0f);
     showDustBinIndication(zooController, true);
 
-    if (Rigidbody* body = piece.getComponent<Rigidbody>()) piece.removeComponent(body);
-    if (NamedAnimation* animation = piece.getComponent<NamedAnimation>()) animation->setEnabled(true);
-    if (BoxCollider* box = piece.getComponent<BoxCollider>()) box->setEnabled(false);
+    if (Rigidbody* body = piece.getComponent<Rigidbody>())
+        piece.removeComponent(body);
+    if (NamedAnimation* animation = piece.getComponent<NamedAnimation>())
+        animation->setEnabled(true);
+    if (BoxCollider* box = piece.getComponent<BoxCollider>())
+        box->setEnabled(false);
     piece.setParent(poopStackParent.get(), true);
     gameObject()->scene().tweens().localMove(piece, stackPoopPos, 0.75f);
     stackPoopPos = {0.0f, stackPoopPos.y + poopStackYOffset, 0.0f};
 
     zooController->removeDung(&piece);
-    if (tutorialRunning() && TutorialManager::_instance) TutorialManager::_instance->SetDustbin();
-    if (tempDungCounter == capacity()) show(maxObjectText, true);
+    if (tutorialRunning() && TutorialManager::_instance)
+        TutorialManager::_instance->SetDustbin();
+    if (tempDungCounter == capacity())
+        show(maxObjectText, true);
 }
 
 void PlayerManager::emptyBag(GameObject& dustBin) {
     if (poopStackParent) {
         const std::vector<GameObject*> stacked = poopStackParent->children();
-        for (GameObject* piece : stacked) startRoutine(poopStackRemove(piece, &dustBin));
+        for (GameObject* piece : stacked)
+            startRoutine(poopStackRemove(piece, &dustBin));
     }
     show(maxObjectText, false);
     showDustBinIndication(zooController, false);
@@ -106,7 +129,8 @@ void PlayerManager::emptyBag(GameObject& dustBin) {
     setText(poopBagStackText, bagText(0));
     if (tutorialRunning() && !isPopTut) {
         isPopTut = true;
-        if (TutorialManager::_instance) TutorialManager::_instance->setVisitorPoin(true, nullptr);
+        if (TutorialManager::_instance)
+            TutorialManager::_instance->setVisitorPoin(true, nullptr);
     }
 }
 
@@ -114,41 +138,54 @@ void PlayerManager::enterCage(GameObject& cage) {
     zooController = cage.getComponent<ZooCageController>();
     show(poopBag, true);
     setText(poopBagStackText, bagText(tempDungCounter));
-    if (tempDungCounter >= 1) showDustBinIndication(zooController, true);
+    if (tempDungCounter >= 1)
+        showDustBinIndication(zooController, true);
     setText(priceText, std::to_string(tempDungCounter));
-    if (CharacterAnimator) CharacterAnimator->setLayerWeight(1, 0.5f);
-    if (vaccumeCleanerCollider) vaccumeCleanerCollider->setEnabled(true);
+    if (CharacterAnimator)
+        CharacterAnimator->setLayerWeight(1, 0.5f);
+    if (vaccumeCleanerCollider)
+        vaccumeCleanerCollider->setEnabled(true);
     show(vaccumeCleaner, true);
 }
 
 void PlayerManager::triggerExit(GameObject& other) {
-    if (other.tag != "Zoo") return;
-    if (tempDungCounter == 0) show(poopBag, false);
+    if (other.tag != "Zoo")
+        return;
+    if (tempDungCounter == 0)
+        show(poopBag, false);
     if (zooController) {
         show(zooController->upgradeArea, true);
         showDustBinIndication(zooController, false);
     }
-    if (vaccumeCleanerCollider) vaccumeCleanerCollider->setEnabled(false);
+    if (vaccumeCleanerCollider)
+        vaccumeCleanerCollider->setEnabled(false);
     show(vaccumeCleaner, false);
-    if (CharacterAnimator) CharacterAnimator->setLayerWeight(1, 0.0f);
+    if (CharacterAnimator)
+        CharacterAnimator->setLayerWeight(1, 0.0f);
     zooController = nullptr;
 }
 
 void PlayerManager::contactEnter(GameObject& other) {
-    if (other.tag == "Zoo") zooController = other.getComponent<ZooCageController>();
+    if (other.tag == "Zoo")
+        zooController = other.getComponent<ZooCageController>();
 }
 
 void PlayerManager::contactExit(GameObject& other) {
-    if (other.tag == "Zoo") zooController = nullptr;
+    if (other.tag == "Zoo")
+        zooController = nullptr;
 }
 
-void PlayerManager::DisableText() { show(poopBagTextBg, false); }
+void PlayerManager::DisableText() {
+    show(poopBagTextBg, false);
+}
 
 Routine PlayerManager::poopStackRemove(Ref<GameObject> poop, Ref<GameObject> target) {
     co_await wait(0.2f);
-    if (!poop || !target) co_return;
+    if (!poop || !target)
+        co_return;
     poop->scene().tweens().move(*poop, target->position(), 0.5f, kDefaultEase, [poop] {
-        if (poop) poop->scene().destroy(poop.get());
+        if (poop)
+            poop->scene().destroy(poop.get());
     });
 }
 

@@ -16,7 +16,7 @@ class ZooCageController;
 
 class PlayerManager final : public Behaviour {
     TZ_COMPONENT(PlayerManager)
-public:
+  public:
     /// The keeper: set by the first one created.
     static inline Ref<PlayerManager> _instance;
     /// Dung pieces in the bag now.
@@ -59,7 +59,7 @@ public:
     /// Flies one stacked piece into the bin and destroys it there.
     Routine poopStackRemove(Ref<GameObject> poop, Ref<GameObject> target);
 
-private:
+  private:
     void collectDung(GameObject& piece);
     void emptyBag(GameObject& dustBin);
     void enterCage(GameObject& cage);

@@ -12,6 +12,8 @@ void TutorialManager::setNextTut() {}
 void TutorialManager::setPoopEffect(ZooCageController*) {}
 void TutorialManager::setVisitorPoin(bool, GameObject*) {}
 void TutorialManager::SetDustbin() {}
-void TutorialManager::stopTutorial() { isComplete = true; }
+void TutorialManager::stopTutorial() {
+    isComplete = true;
+}
 
 } // namespace tz

@@ -10,7 +10,7 @@ class ZooCageController;
 
 class TutorialManager final : public Behaviour {
     TZ_COMPONENT(TutorialManager)
-public:
+  public:
     static inline Ref<TutorialManager> _instance;
     /// True once the last hint is dismissed, or from the start of a run with the tutorial already finished.
     static inline bool isComplete = false;

@@ -27,13 +27,20 @@ struct PeriodRange {
 
 PeriodRange periodRangeFor(int cagesBought) {
     switch (cagesBought) {
-    case 1: return {8, 13};
-    case 2: return {7, 12};
-    case 3: return {6, 10};
-    case 4: return {5, 10};
-    case 5: return {3, 9};
-    case 6: return {1, 5};
-    default: return {1, 8};
+    case 1:
+        return {8, 13};
+    case 2:
+        return {7, 12};
+    case 3:
+        return {6, 10};
+    case 4:
+        return {5, 10};
+    case 5:
+        return {3, 9};
+    case 6:
+        return {1, 5};
+    default:
+        return {1, 8};
     }
 }
 
@@ -45,12 +52,18 @@ constexpr float kStartUpWait = 3.0f;
 /// Visitors of the tutorial's burst.
 constexpr int kTutorialBurst = 5;
 
-bool isSet(const keys::IntKey& key) { return prefs().getInt(key.name, key.fallback) == 1; }
-int cagesBought() { return prefs().getInt(keys::TotalZooUnlock.name, keys::TotalZooUnlock.fallback); }
+bool isSet(const keys::IntKey& key) {
+    return prefs().getInt(key.name, key.fallback) == 1;
+}
+int cagesBought() {
+    return prefs().getInt(keys::TotalZooUnlock.name, keys::TotalZooUnlock.fallback);
+}
 
 } // namespace
 
-void CustomerManager::created() { _instance = this; }
+void CustomerManager::created() {
+    _instance = this;
+}
 
 void CustomerManager::started() {
     Scene& scene = gameObject()->scene();
@@ -64,27 +77,33 @@ void CustomerManager::started() {
 }
 
 GameObject* CustomerManager::getExitPoint() {
-    if (customerExitPosList.empty()) return nullptr;
+    if (customerExitPosList.empty())
+        return nullptr;
     const int count = static_cast<int>(customerExitPosList.size());
     return customerExitPosList[static_cast<size_t>(random().range(0, count))].get();
 }
 
 void CustomerManager::setupCharacterAI() {
-    if (!isSet(keys::ZooEntrance) || !isSet(keys::TutorialDone)) return;
+    if (!isSet(keys::ZooEntrance) || !isSet(keys::TutorialDone))
+        return;
     const PeriodRange range = periodRangeFor(cagesBought());
     const int period = random().range(range.first, range.last);
     // Every arming adds one more release of its own period; the earlier ones go on.
     invokeRepeating("CustomerControlling", kFirstRelease, static_cast<float>(period));
 }
 
-void CustomerManager::setupCharacterAIOnTutorialTime() { startRoutine(SetupCharacter(kTutorialBurst)); }
+void CustomerManager::setupCharacterAIOnTutorialTime() {
+    startRoutine(SetupCharacter(kTutorialBurst));
+}
 
 void CustomerManager::CustomerControlling() {
     GameObject* visitor = GetPooledObject();
-    if (!visitor) return;
+    if (!visitor)
+        return;
     // Without an exit point a visitor has nowhere to appear: nobody is released.
     GameObject* exit = getExitPoint();
-    if (!exit) return;
+    if (!exit)
+        return;
     visitor->setPosition(exit->position());
     visitor->setActive(true);
 }
@@ -101,14 +120,16 @@ GameObject* CustomerManager::GetPooledObject() {
     const size_t scanned = std::min(children, pooledObjects.size());
     for (size_t i = 0; i < scanned; ++i) {
         GameObject* copy = pooledObjects[i].get();
-        if (copy && !copy->activeInHierarchy()) return copy;
+        if (copy && !copy->activeInHierarchy())
+            return copy;
     }
     return nullptr;
 }
 
 Routine CustomerManager::waitToRefresh() {
     co_await wait(kStartUpWait);
-    if (!isSet(keys::TutorialDone)) co_return;
+    if (!isSet(keys::TutorialDone))
+        co_return;
     // The burst releases its first visitor at once, before the repeating release is armed.
     startRoutine(SetupCharacter(cagesBought()));
     setupCharacterAI();

@@ -11,7 +11,7 @@ namespace tz {
 
 class CustomerManager final : public Behaviour {
     TZ_COMPONENT(CustomerManager)
-public:
+  public:
     static inline Ref<CustomerManager> _instance;
     /// The pool, in creation order.
     std::vector<Ref<GameObject>> pooledObjects;
@@ -35,7 +35,7 @@ public:
     /// Releases one visitor (repeating call "CustomerControlling").
     void CustomerControlling();
 
-private:
+  private:
     Routine SetupCharacter(int amount);
     GameObject* GetPooledObject();
     Routine waitToRefresh();

@@ -42,10 +42,13 @@ constexpr std::string_view kExitMark = "HBCustomerEntry_";
 constexpr std::string_view kLeftPlace = "Left_Visitorpos";
 
 void show(const Ref<GameObject>& object, bool shown) {
-    if (object) object->setActive(shown);
+    if (object)
+        object->setActive(shown);
 }
 
-int tutorialDone() { return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback); }
+int tutorialDone() {
+    return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback);
+}
 
 } // namespace
 
@@ -55,8 +58,10 @@ bool CustomerPetrol::chooseCageAndPlace() {
     };
     auto hasRoom = [](const ZooCageController* cage) { return cage && !cage->customerPos.empty(); };
     ZooCageController* cage = draw();
-    if (!hasRoom(cage)) cage = draw();
-    if (!hasRoom(cage)) return false;
+    if (!hasRoom(cage))
+        cage = draw();
+    if (!hasRoom(cage))
+        return false;
     auto& places = cage->customerPos;
     const auto place = places.begin() + random().range(0, static_cast<int>(places.size()));
     selectedPath = *place;
@@ -66,71 +71,86 @@ bool CustomerPetrol::chooseCageAndPlace() {
 }
 
 void CustomerPetrol::onEnabled() {
-    if (!_instance) _instance = this;
+    if (!_instance)
+        _instance = this;
     const Scene& scene = gameObject()->scene();
     for (ZooCageController* cage : scene.findAll<ZooCageController>())
-        if (prefs().getInt(cage->gameObject()->name, 0) == 1) cageArea.push_back(cage);
+        if (prefs().getInt(cage->gameObject()->name, 0) == 1)
+            cageArea.push_back(cage);
     // With no bought cage, or none with a free place, there is nowhere to go: straight back to the pool.
     if (cageArea.empty() || !chooseCageAndPlace()) {
         gameObject()->setActive(false);
         return;
     }
-    if (custAnimator) custAnimator->setFloat("MoveSpeed", kWalking);
+    if (custAnimator)
+        custAnimator->setFloat("MoveSpeed", kWalking);
 }
 
 void CustomerPetrol::started() {
     thisAgent = gameObject()->getComponent<NavAgent>();
     custAnimator = gameObject()->getComponent<Animator>();
-    if (!custAnimator) return;
+    if (!custAnimator)
+        return;
     custAnimator->setFloat("MoveSpeed", kWalking);
     custAnimator->setBool("IsWavingArm", false);
     custAnimator->setBool("IsCheering", false);
 }
 
 void CustomerPetrol::tick() {
-    if (!selectedPath) return;
+    if (!selectedPath)
+        return;
     const glm::vec3 target = selectedPath->position();
     if (glm::distance(gameObject()->position(), target) > distanceToTarget) {
-        if (thisAgent) thisAgent->setDestination(target);
+        if (thisAgent)
+            thisAgent->setDestination(target);
         return;
     }
-    if (isAssigningNewPos) return;
+    if (isAssigningNewPos)
+        return;
     if (isExitWay && selectedPath->name.find(kExitMark) != std::string::npos) {
         gameObject()->setActive(false);
         return;
     }
     ZooCageController* cage = selectedZooForVisit.get();
-    if (!cage) return;
+    if (!cage)
+        return;
     cage->visitors.push_back(this);
     const int done = tutorialDone();
     if (done == 0 && !isTutPosSet) {
         isTutPosSet = true;
-        if (TutorialManager::_instance) TutorialManager::_instance->setPoopEffect(cage);
+        if (TutorialManager::_instance)
+            TutorialManager::_instance->setPoopEffect(cage);
     }
     if (done == 1) {
         invoke("AssignNewPosition", kMoveOnDelay);
         invoke("ActivateCoins", kPayDelay);
     }
-    if (custAnimator) custAnimator->setFloat("MoveSpeed", kStanding);
+    if (custAnimator)
+        custAnimator->setFloat("MoveSpeed", kStanding);
     const bool clean = cage->animalDungList.empty();
     show(happyEmoji, clean);
     show(sadEmoji, !clean);
-    if (!clean && custAnimator) custAnimator->setBool("IsWavingArm", true);
+    if (!clean && custAnimator)
+        custAnimator->setBool("IsWavingArm", true);
     isAssigningNewPos = true;
 }
 
 void CustomerPetrol::ActivateCoins() {
     ZooCageController* cage = selectedZooForVisit.get();
-    if (!cage) return;
+    if (!cage)
+        return;
     const int amount = cage->animalNos * kPricePerAnimal;
-    if (priceText) priceText->text = std::to_string(amount);
+    if (priceText)
+        priceText->text = std::to_string(amount);
     const bool isLeft = selectedPath && selectedPath->name == kLeftPlace;
     if (CoinManager::_instance)
         CoinManager::_instance->AddCoins(emojiObject.get(), amount, cage->coinParentObject.get(), isLeft,
                                          cage->minMoneyPos, cage->maxMoneyPos);
     if (priceObject) {
-        if (auto* clip = priceObject->getComponent<NamedAnimation>()) clip->restart();
-        if (auto* animator = priceObject->getComponent<Animator>()) animator->restart();
+        if (auto* clip = priceObject->getComponent<NamedAnimation>())
+            clip->restart();
+        if (auto* animator = priceObject->getComponent<Animator>())
+            animator->restart();
     }
     show(happyEmoji, false);
     show(sadEmoji, false);
@@ -139,8 +159,10 @@ void CustomerPetrol::ActivateCoins() {
 
 void CustomerPetrol::AssignNewPosition() {
     ZooCageController* cage = selectedZooForVisit.get();
-    if (!cage) return;
-    if (customerReleaseParticle) customerReleaseParticle->play();
+    if (!cage)
+        return;
+    if (customerReleaseParticle)
+        customerReleaseParticle->play();
     show(priceObject, false);
     if (auto it = std::find(cage->visitors.begin(), cage->visitors.end(), Ref<CustomerPetrol>(this));
         it != cage->visitors.end())
@@ -156,17 +178,20 @@ void CustomerPetrol::AssignNewPosition() {
         it != cageArea.end())
         cageArea.erase(it);
     isExitWay = false;
-    if (!cageArea.empty() && chooseCageAndPlace()) return;
+    if (!cageArea.empty() && chooseCageAndPlace())
+        return;
     isExitWay = true;
     selectedPath = CustomerManager::_instance ? CustomerManager::_instance->getExitPoint() : nullptr;
     // Without an exit point to walk to, the visitor leaves where it stands.
-    if (!selectedPath) gameObject()->setActive(false);
+    if (!selectedPath)
+        gameObject()->setActive(false);
 }
 
 void CustomerPetrol::popAnimation(bool isHappy) {
     show(happyEmoji, isHappy);
     show(sadEmoji, !isHappy);
-    if (!custAnimator) return;
+    if (!custAnimator)
+        return;
     custAnimator->setBool("IsWavingArm", !isHappy);
     custAnimator->setBool("IsCheering", isHappy);
 }

@@ -16,7 +16,7 @@ class ZooCageController;
 
 class CustomerPetrol final : public Behaviour {
     TZ_COMPONENT(CustomerPetrol)
-public:
+  public:
     /// The visitor that learns about newly bought cages: taken by an enabling visitor when empty, emptied by
     /// any visitor's disabling.
     static inline Ref<CustomerPetrol> _instance;
@@ -57,7 +57,7 @@ public:
     /// Happy face and cheering, or sad face and waving.
     void popAnimation(bool isHappy);
 
-private:
+  private:
     /// Draws a cage (twice at most) and a free place there; false when there is no choice.
     bool chooseCageAndPlace();
 };

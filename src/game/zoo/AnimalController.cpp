@@ -27,27 +27,35 @@ namespace {
 constexpr float kWalkingSpeed = 0.2f;
 constexpr float kStandingSpeed = 0.05f;
 
-bool tutorialDone() { return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 1; }
+bool tutorialDone() {
+    return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 1;
+}
 
 /// A whole number of seconds from `first` to `last`, both included.
-float wholeSeconds(int first, int last) { return static_cast<float>(random().range(first, last + 1)); }
+float wholeSeconds(int first, int last) {
+    return static_cast<float>(random().range(first, last + 1));
+}
 
 void showEffect(const Ref<ParticleEffect>& effect, bool shown) {
-    if (effect) effect->gameObject()->setActive(shown);
+    if (effect)
+        effect->gameObject()->setActive(shown);
 }
 
 } // namespace
 
 void AnimalController::started() {
-    if (zooController) dungHolder = zooController->dungHolder;
+    if (zooController)
+        dungHolder = zooController->dungHolder;
     // During the tutorial the animal stands until the tutorial makes it drop (poopShowTime).
-    if (tutorialDone()) invoke("startAnimalMovement", wholeSeconds(3, 7));
+    if (tutorialDone())
+        invoke("startAnimalMovement", wholeSeconds(3, 7));
 }
 
 void AnimalController::startAnimalMovement() {
     assert(animal && animator && "levels must set an animal's body and animator");
     // An animal whose level gives it no route points has nowhere to walk: it stands.
-    if (animalMovePos.empty()) return;
+    if (animalMovePos.empty())
+        return;
     showEffect(happyParticle, false);
     showEffect(loveParticle, false);
     target = animalMovePos[static_cast<size_t>(random().range(0, static_cast<int>(animalMovePos.size())))];
@@ -56,15 +64,18 @@ void AnimalController::startAnimalMovement() {
 
     // Turning by up to 15 radians always reaches the direction, so the animal faces the point at once.
     const glm::vec3 direction = target->position() - animal->position();
-    if (glm::length(direction) > 0.0f) animal->lookAlong(direction);
+    if (glm::length(direction) > 0.0f)
+        animal->lookAlong(direction);
 
     Ref<AnimalController> self = this;
     gameObject()->scene().tweens().move(*animal, target->position(), random().range(3.5f, 6.0f), kDefaultEase,
                                         [self] {
-                                            if (self) self->completePath();
+                                            if (self)
+                                                self->completePath();
                                         });
 
-    if (!tutorialDone()) return;
+    if (!tutorialDone())
+        return;
     // About one turn in three is a drop: PoopTime stops the walk just begun.
     if (random().range(0, 3) == 1)
         startRoutine(PoopTime());
@@ -72,7 +83,9 @@ void AnimalController::startAnimalMovement() {
         invoke("animationSetup", random().range(2.0f, 4.0f));
 }
 
-void AnimalController::poopShowTime() { startRoutine(PoopTime()); }
+void AnimalController::poopShowTime() {
+    startRoutine(PoopTime());
+}
 
 void AnimalController::completePath() {
     animator->setFloat("MoveSpeed", kStandingSpeed);
@@ -90,7 +103,8 @@ void AnimalController::animationSetup() {
         if (performance == 0) {
             showEffect(loveParticle, false);
             showEffect(happyParticle, true);
-            if (happyParticle) happyParticle->play();
+            if (happyParticle)
+                happyParticle->play();
         }
         invoke("AnimationControll", wholeSeconds(2, 3));
         break;
@@ -122,23 +136,27 @@ Routine AnimalController::PoopTime() {
     made->setPosition(dungPos->position());
     made->setActive(true);
     const Ref<GameObject> piece = made;
-    if (zooController) zooController->addDung(made);
+    if (zooController)
+        zooController->addDung(made);
     co_await wait(random().range(0.0f, 1.5f));
 
     if (prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0 && !isPopTut) {
         isPopTut = true;
         co_await wait(1.0f);
-        if (TutorialManager::_instance) TutorialManager::_instance->setVisitorPoin(false, piece.get());
+        if (TutorialManager::_instance)
+            TutorialManager::_instance->setVisitorPoin(false, piece.get());
     }
     startAnimalMovement();
 }
 
 void AnimalController::triggerEnter(GameObject& other) {
-    if (other.tag != "Player") return;
+    if (other.tag != "Player")
+        return;
     gameObject()->scene().tweens().kill(*animal);
     showEffect(happyParticle, false);
     showEffect(loveParticle, true);
-    if (loveParticle) loveParticle->play();
+    if (loveParticle)
+        loveParticle->play();
     animator->setFloat("MoveSpeed", kStandingSpeed);
     animator->setBool("IsPerforming", true);
     animator->setInteger("PerformIndex", 1);

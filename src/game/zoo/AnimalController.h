@@ -15,7 +15,7 @@ class ZooCageController;
 
 class AnimalController final : public Behaviour {
     TZ_COMPONENT(AnimalController)
-public:
+  public:
     /// Copied for each dropped piece (tagged "Dung", solid box, body, animation).
     Ref<GameObject> dungPrefab;
     /// Parent of dropped pieces; replaced by the cage's when started.
@@ -49,7 +49,7 @@ public:
     /// The walk arrived: stand, then walk again later.
     void completePath();
 
-private:
+  private:
     Routine PoopTime();
 };
 

@@ -23,33 +23,41 @@ namespace {
 /// Tells every visitor standing at the cage, in list order.
 void tellVisitors(const std::vector<Ref<CustomerPetrol>>& visitors, bool isHappy) {
     for (const Ref<CustomerPetrol>& visitor : visitors)
-        if (visitor) visitor->popAnimation(isHappy);
+        if (visitor)
+            visitor->popAnimation(isHappy);
 }
 
 } // namespace
 
-void ZooCageController::created() { unlockAnimal(); }
+void ZooCageController::created() {
+    unlockAnimal();
+}
 
 void ZooCageController::unlockAnimal() {
     animalNos = 0;
     const std::string& name = gameObject()->name;
-    if (prefs().getInt(name, 0) != 1) return;
+    if (prefs().getInt(name, 0) != 1)
+        return;
     // "_TotalNo" counts the animals bought beyond the first; a count above the array is cut at its end.
     for (size_t i = 0; i < totalAnimals.size(); ++i) {
-        if (static_cast<int>(i) > prefs().getInt(name + "_TotalNo", 0)) break;
-        if (!totalAnimals[i]) continue;
+        if (static_cast<int>(i) > prefs().getInt(name + "_TotalNo", 0))
+            break;
+        if (!totalAnimals[i])
+            continue;
         totalAnimals[i]->setActive(true);
         ++animalNos;
     }
 }
 
 AnimalController* ZooCageController::currentAnimal() {
-    if (totalAnimals.empty() || !totalAnimals.front()) return nullptr;
+    if (totalAnimals.empty() || !totalAnimals.front())
+        return nullptr;
     return totalAnimals.front()->getComponent<AnimalController>();
 }
 
 void ZooCageController::setZooData() {
-    if (CustomerPetrol::_instance) CustomerPetrol::_instance->cageArea.push_back(this);
+    if (CustomerPetrol::_instance)
+        CustomerPetrol::_instance->cageArea.push_back(this);
 }
 
 void ZooCageController::addDung(GameObject* tempObj) {
@@ -59,8 +67,10 @@ void ZooCageController::addDung(GameObject* tempObj) {
 
 void ZooCageController::removeDung(GameObject* tempObj) {
     const auto it = std::find(animalDungList.begin(), animalDungList.end(), Ref<GameObject>(tempObj));
-    if (it != animalDungList.end()) animalDungList.erase(it);
-    if (animalDungList.empty()) tellVisitors(visitors, true);
+    if (it != animalDungList.end())
+        animalDungList.erase(it);
+    if (animalDungList.empty())
+        tellVisitors(visitors, true);
 }
 
 } // namespace tz

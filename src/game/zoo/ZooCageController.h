@@ -13,7 +13,7 @@ class CustomerPetrol;
 
 class ZooCageController final : public Behaviour {
     TZ_COMPONENT(ZooCageController)
-public:
+  public:
     /// Free standing places in front of the cage; a visitor takes one out while it stands there.
     std::vector<Ref<GameObject>> customerPos;
     /// The dung pieces lying in the cage, in the order they were dropped; empty = clean.

@@ -18,14 +18,19 @@ constexpr EnumNames<ClickArgument, 3> kArguments{{{
 }}};
 } // namespace
 
-std::optional<ClickArgument> parseEnum(std::string_view name, ClickArgument*) { return kArguments.parse(name); }
-std::string_view enumName(ClickArgument kind) { return kArguments.name(kind); }
+std::optional<ClickArgument> parseEnum(std::string_view name, ClickArgument*) {
+    return kArguments.parse(name);
+}
+std::string_view enumName(ClickArgument kind) {
+    return kArguments.name(kind);
+}
 
 TZ_REGISTER_TYPE(Button, TZ_FIELD(interactable) TZ_FIELD(size) TZ_FIELD(onClickTarget) TZ_FIELD(onClickMethod)
                              TZ_FIELD(argument) TZ_FIELD(onClickInt) TZ_FIELD(onClickObject))
 
 bool Button::click() {
-    if (!isActiveAndEnabled() || !interactable || !onClickTarget || onClickMethod.empty()) return false;
+    if (!isActiveAndEnabled() || !interactable || !onClickTarget || onClickMethod.empty())
+        return false;
     CallArgument a;
     if (argument == ClickArgument::Int) {
         a.kind = CallArgument::Kind::Int;
@@ -47,7 +52,8 @@ bool Button::click() {
 bool Button::contains(glm::vec2 screenPoint) const {
     glm::vec2 extent = size;
     if (extent == glm::vec2(0.0f))
-        if (const Image* image = gameObject()->getComponent<Image>()) extent = image->size;
+        if (const Image* image = gameObject()->getComponent<Image>())
+            extent = image->size;
     const glm::vec3 centre = gameObject()->position();
     const glm::vec2 half = extent * glm::vec2(gameObject()->lossyScale()) * 0.5f;
     const glm::vec2 d = glm::abs(screenPoint - glm::vec2(centre));
@@ -65,7 +71,8 @@ bool pressButtonAt(Scene& scene, glm::vec2 screenPoint) {
 
 bool clickButtonOn(Scene& scene, std::string_view name) {
     for (Button* b : scene.findAll<Button>())
-        if (b->gameObject()->name == name) return b->click();
+        if (b->gameObject()->name == name)
+            return b->click();
     return false;
 }
 

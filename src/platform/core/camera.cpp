@@ -42,7 +42,7 @@ namespace {
 /// The scene's live cameras, in the order they became live: asked for every frame by the keeper's
 /// controller, the picture and camera-facing objects, so kept rather than searched.
 class LiveCameras final : public SceneService {
-public:
+  public:
     explicit LiveCameras(Scene&) {}
     std::vector<Camera*> cameras;
 };

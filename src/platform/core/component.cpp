@@ -8,7 +8,8 @@
 namespace tz {
 
 void Component::setEnabled(bool enabled) {
-    if (enabled == enabled_) return;
+    if (enabled == enabled_)
+        return;
     enabled_ = enabled;
     refreshLive();
 }
@@ -17,7 +18,8 @@ void Component::refreshLive() {
     const Scene& scene = owner_->scene();
     const bool live = enabled_ && activatedOnce_ && scene.running() && !owner_->destroyPending() &&
                       owner_->activeInHierarchy();
-    if (live == live_) return;
+    if (live == live_)
+        return;
     live_ = live;
     liveChanged(live);
 }
@@ -31,7 +33,8 @@ void Behaviour::liveChanged(bool live) {
         onEnabled();
     } else {
         // Deactivating the object (not merely disabling the behaviour) stops its routines.
-        if (!gameObject()->activeInHierarchy() || gameObject()->destroyPending()) stopAllRoutines();
+        if (!gameObject()->activeInHierarchy() || gameObject()->destroyPending())
+            stopAllRoutines();
         onDisabled();
     }
 }
@@ -39,14 +42,16 @@ void Behaviour::liveChanged(bool live) {
 namespace {
 const MethodInfo* findMethod(const Behaviour& b, std::string_view name) {
     const MethodInfo* m = b.type().method(name);
-    if (!m) notice(b.type().name + " has no method '" + std::string(name) + "' to call by name");
+    if (!m)
+        notice(b.type().name + " has no method '" + std::string(name) + "' to call by name");
     return m;
 }
 } // namespace
 
 void Behaviour::invoke(std::string_view method, float delay) {
     Scene& scene = gameObject()->scene();
-    if (const MethodInfo* m = findMethod(*this, method)) scene.timers().schedule(*this, *m, scene.time() + delay, 0, false);
+    if (const MethodInfo* m = findMethod(*this, method))
+        scene.timers().schedule(*this, *m, scene.time() + delay, 0, false);
 }
 
 void Behaviour::invokeRepeating(std::string_view method, float first, float period) {
@@ -55,7 +60,9 @@ void Behaviour::invokeRepeating(std::string_view method, float first, float peri
         scene.timers().schedule(*this, *m, scene.time() + first, period, true);
 }
 
-void Behaviour::cancelInvoke(std::string_view method) { gameObject()->scene().timers().cancel(*this, method); }
+void Behaviour::cancelInvoke(std::string_view method) {
+    gameObject()->scene().timers().cancel(*this, method);
+}
 
 bool Behaviour::isInvoking(std::string_view method) const {
     return gameObject()->scene().timers().pending(*this, method);
@@ -63,7 +70,8 @@ bool Behaviour::isInvoking(std::string_view method) const {
 
 bool Behaviour::callByName(std::string_view method, const CallArgument& argument) {
     const MethodInfo* m = type().method(method);
-    if (!m) return false;
+    if (!m)
+        return false;
     m->call(*this, argument);
     return true;
 }
@@ -71,11 +79,14 @@ bool Behaviour::callByName(std::string_view method, const CallArgument& argument
 void Behaviour::startRoutine(Routine routine) {
     // Routines belong to active objects: deactivation stops them, so one started on an inactive object (or
     // while it is being switched off) would outlive that rule. It is dropped unstarted, as engines do.
-    if (!gameObject()->activeInHierarchy() || gameObject()->destroyPending()) return;
+    if (!gameObject()->activeInHierarchy() || gameObject()->destroyPending())
+        return;
     Scene& scene = gameObject()->scene();
     scene.routines().start(*this, std::move(routine), scene.time(), scene.frameCount());
 }
 
-void Behaviour::stopAllRoutines() { gameObject()->scene().routines().stopAll(*this); }
+void Behaviour::stopAllRoutines() {
+    gameObject()->scene().routines().stopAll(*this);
+}
 
 } // namespace tz

@@ -13,8 +13,12 @@ Engine* current = nullptr;
 ScreenSize screenSize;
 } // namespace
 
-ScreenSize screen() { return screenSize; }
-void setScreen(ScreenSize size) { screenSize = size; }
+ScreenSize screen() {
+    return screenSize;
+}
+void setScreen(ScreenSize size) {
+    screenSize = size;
+}
 
 Prefs& prefs() {
     assert(current && "no Engine installed");

@@ -12,7 +12,8 @@ TZ_REGISTER_TYPE(Falling, TZ_FIELD(groundHeight) TZ_FIELD(gravity) TZ_FIELD(boun
 
 void Falling::tick() {
     GameObject& o = *gameObject();
-    if (restingAt_ != 0 && o.placementVersion() == restingAt_) return;
+    if (restingAt_ != 0 && o.placementVersion() == restingAt_)
+        return;
     glm::vec3 p = o.position();
     if (p.y <= groundHeight && speed_ == 0.0f) {
         restingAt_ = o.placementVersion();

@@ -15,10 +15,13 @@ void FloatingJoystick::tick() {
     Image* base = gameObject()->getComponent<Image>();
     Input& in = input();
     const bool held = in.pointerHeld();
-    if (base) base->setEnabled(held);
-    if (knob) knob->setEnabled(held);
+    if (base)
+        base->setEnabled(held);
+    if (knob)
+        knob->setEnabled(held);
     if (!held) {
-        if (dragging_) in.setJoystick({0, 0}); // let go: stop steering
+        if (dragging_)
+            in.setJoystick({0, 0}); // let go: stop steering
         dragging_ = false;
         return;
     }
@@ -27,8 +30,10 @@ void FloatingJoystick::tick() {
     const float pixelsPerUnit = std::abs(gameObject()->lossyScale().x);
     const float reach = radius * pixelsPerUnit;
     glm::vec2 drag = in.pointerPosition() - glm::vec2(centre);
-    if (glm::length(drag) > reach) drag = glm::normalize(drag) * reach;
-    if (knob) knob->gameObject()->setPosition({centre.x + drag.x, centre.y + drag.y, centre.z});
+    if (glm::length(drag) > reach)
+        drag = glm::normalize(drag) * reach;
+    if (knob)
+        knob->gameObject()->setPosition({centre.x + drag.x, centre.y + drag.y, centre.z});
     in.setJoystick(reach > 0.0f ? drag / reach : glm::vec2(0.0f));
 }
 

@@ -14,12 +14,14 @@ GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
+        if (!o->activeSelf_)
+            return false;
     return true;
 }
 
 void GameObject::setActive(bool active) {
-    if (active == activeSelf_) return;
+    if (active == activeSelf_)
+        return;
     const bool was = activeInHierarchy();
     activeSelf_ = active;
     updateActivation(was);
@@ -27,7 +29,8 @@ void GameObject::setActive(bool active) {
 
 void GameObject::updateActivation(bool wasActive) {
     const bool now = activeInHierarchy();
-    if (now == wasActive || !scene_->running_ || scene_->activationHeld_ > 0) return;
+    if (now == wasActive || !scene_->running_ || scene_->activationHeld_ > 0)
+        return;
     propagateActivation(now);
 }
 
@@ -47,7 +50,8 @@ void GameObject::propagateActivation(bool now) {
                 c->refreshLive();
             }
             for (size_t i = 0; i < o->children_.size(); ++i)
-                if (o->children_[i]->activeSelf_) (*this)(o->children_[i]);
+                if (o->children_[i]->activeSelf_)
+                    (*this)(o->children_[i]);
         }
     };
     Walk{now}(this);
@@ -55,18 +59,24 @@ void GameObject::propagateActivation(bool now) {
 
 // --- transform ---------------------------------------------------------------------------------------------
 
-glm::vec3 GameObject::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
-void GameObject::setLocalEulerAngles(glm::vec3 degrees) { setLocalRotation(glm::quat(glm::radians(degrees))); }
+glm::vec3 GameObject::localEulerAngles() const {
+    return glm::degrees(glm::eulerAngles(localRotation_));
+}
+void GameObject::setLocalEulerAngles(glm::vec3 degrees) {
+    setLocalRotation(glm::quat(glm::radians(degrees)));
+}
 
 std::uint64_t GameObject::chainVersion() const {
     std::uint64_t latest = transformVersion_;
-    for (const GameObject* p = parent_; p; p = p->parent_) latest = std::max(latest, p->transformVersion_);
+    for (const GameObject* p = parent_; p; p = p->parent_)
+        latest = std::max(latest, p->transformVersion_);
     return latest;
 }
 
 glm::mat4 GameObject::localToWorld() const {
     const std::uint64_t version = chainVersion();
-    if (version == cachedMatrixVersion_) return cachedMatrix_;
+    if (version == cachedMatrixVersion_)
+        return cachedMatrix_;
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                   glm::scale(glm::mat4(1.0f), localScale_);
     cachedMatrix_ = parent_ ? parent_->localToWorld() * m : m;
@@ -79,32 +89,44 @@ glm::vec3 GameObject::position() const {
 }
 
 glm::quat GameObject::rotation() const {
-    if (!parent_) return localRotation_;
+    if (!parent_)
+        return localRotation_;
     const std::uint64_t version = chainVersion();
-    if (version == cachedRotationVersion_) return cachedRotation_;
+    if (version == cachedRotationVersion_)
+        return cachedRotation_;
     cachedRotation_ = glm::normalize(parent_->rotation() * localRotation_);
     cachedRotationVersion_ = version;
     return cachedRotation_;
 }
 
-glm::vec3 GameObject::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
+glm::vec3 GameObject::eulerAngles() const {
+    return glm::degrees(glm::eulerAngles(rotation()));
+}
 
-glm::vec3 GameObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 GameObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 void GameObject::setPosition(glm::vec3 world) {
-    setLocalPosition(parent_ ? glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f)) : world);
+    setLocalPosition(parent_ ? glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f))
+                             : world);
 }
 
 void GameObject::setRotation(glm::quat world) {
     setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
-void GameObject::setEulerAngles(glm::vec3 degrees) { setRotation(glm::quat(glm::radians(degrees))); }
+void GameObject::setEulerAngles(glm::vec3 degrees) {
+    setRotation(glm::quat(glm::radians(degrees)));
+}
 
-glm::vec3 GameObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 GameObject::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
 
 void GameObject::lookAlong(glm::vec3 direction, glm::vec3 up) {
-    if (glm::length(direction) < 1e-6f) return;
+    if (glm::length(direction) < 1e-6f)
+        return;
     const glm::vec3 f = glm::normalize(direction);
     // A forward parallel to `up` has no defined roll: pick another up.
     const glm::vec3 u = std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f ? glm::vec3(0, 0, 1) : up;
@@ -115,12 +137,14 @@ void GameObject::lookAlong(glm::vec3 direction, glm::vec3 up) {
 
 bool GameObject::isDescendantOf(const GameObject* ancestor) const {
     for (const GameObject* o = this; o; o = o->parent_)
-        if (o == ancestor) return true;
+        if (o == ancestor)
+            return true;
     return false;
 }
 
 void GameObject::setParent(GameObject* newParent, bool keepWorld) {
-    if (newParent == parent_) return;
+    if (newParent == parent_)
+        return;
     assert(!newParent || !newParent->isDescendantOf(this));
     const glm::mat4 world = localToWorld();
     const bool wasActive = activeInHierarchy();
@@ -167,7 +191,8 @@ Component* GameObject::addComponent(const TypeInfo& type) {
 void GameObject::removeComponent(Component* component) {
     auto it = std::find_if(components_.begin(), components_.end(),
                            [&](const std::unique_ptr<Component>& c) { return c.get() == component; });
-    if (it == components_.end()) return;
+    if (it == components_.end())
+        return;
     std::unique_ptr<Component> owned = std::move(*it);
     components_.erase(it);
     // Out of the list first, so that nothing reaches it through its object while it says goodbye.
@@ -178,7 +203,8 @@ void GameObject::removeComponent(Component* component) {
 
 Component* GameObject::getComponent(const TypeInfo& type) const {
     for (const auto& c : components_)
-        if (&c->type() == &type) return c.get();
+        if (&c->type() == &type)
+            return c.get();
     return nullptr;
 }
 

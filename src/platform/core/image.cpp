@@ -18,8 +18,12 @@ constexpr EnumNames<ImageShape, 8> kShapes{{{
 }}};
 } // namespace
 
-std::optional<ImageShape> parseEnum(std::string_view name, ImageShape*) { return kShapes.parse(name); }
-std::string_view enumName(ImageShape shape) { return kShapes.name(shape); }
+std::optional<ImageShape> parseEnum(std::string_view name, ImageShape*) {
+    return kShapes.parse(name);
+}
+std::string_view enumName(ImageShape shape) {
+    return kShapes.name(shape);
+}
 
 TZ_REGISTER_TYPE(Image, TZ_FIELD(color) TZ_FIELD(size) TZ_FIELD(shape) TZ_FIELD(worldSpace))
 

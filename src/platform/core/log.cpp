@@ -9,7 +9,8 @@ double clockSeconds = 0.0;
 } // namespace
 
 void logLine(std::string_view message) {
-    if (timestamps) std::printf("[%9.3f] ", clockSeconds);
+    if (timestamps)
+        std::printf("[%9.3f] ", clockSeconds);
     std::fwrite(message.data(), 1, message.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -20,7 +21,11 @@ void notice(std::string_view message) {
     std::fputc('\n', stderr);
 }
 
-void setLogTimestamps(bool on) { timestamps = on; }
-void setLogClock(double seconds) { clockSeconds = seconds; }
+void setLogTimestamps(bool on) {
+    timestamps = on;
+}
+void setLogClock(double seconds) {
+    clockSeconds = seconds;
+}
 
 } // namespace tz

@@ -16,10 +16,14 @@ constexpr EnumNames<MeshKind, 6> kMeshes{{{
 }}};
 } // namespace
 
-std::optional<MeshKind> parseEnum(std::string_view name, MeshKind*) { return kMeshes.parse(name); }
-std::string_view enumName(MeshKind kind) { return kMeshes.name(kind); }
+std::optional<MeshKind> parseEnum(std::string_view name, MeshKind*) {
+    return kMeshes.parse(name);
+}
+std::string_view enumName(MeshKind kind) {
+    return kMeshes.name(kind);
+}
 
-TZ_REGISTER_TYPE(MeshRenderer, TZ_FIELD(mesh) TZ_FIELD(color) TZ_FIELD(center) TZ_FIELD(size) TZ_FIELD(rotation)
-                                   TZ_FIELD(shadow) TZ_FIELD(part) TZ_ALLOW_MANY)
+TZ_REGISTER_TYPE(MeshRenderer, TZ_FIELD(mesh) TZ_FIELD(color) TZ_FIELD(center) TZ_FIELD(size)
+                                   TZ_FIELD(rotation) TZ_FIELD(shadow) TZ_FIELD(part) TZ_ALLOW_MANY)
 
 } // namespace tz

@@ -18,8 +18,12 @@ constexpr EnumNames<Clip, 6> kClips{{{
 }}};
 } // namespace
 
-std::optional<Clip> parseEnum(std::string_view name, Clip*) { return kClips.parse(name); }
-std::string_view enumName(Clip clip) { return kClips.name(clip); }
+std::optional<Clip> parseEnum(std::string_view name, Clip*) {
+    return kClips.parse(name);
+}
+std::string_view enumName(Clip clip) {
+    return kClips.name(clip);
+}
 
 TZ_REGISTER_TYPE(NamedAnimation, TZ_FIELD(clip) TZ_FIELD(speed))
 
@@ -28,10 +32,13 @@ void NamedAnimation::restart() {
     ++restarts_;
 }
 
-float NamedAnimation::age() const { return static_cast<float>(gameObject()->scene().time() - startedAt_); }
+float NamedAnimation::age() const {
+    return static_cast<float>(gameObject()->scene().time() - startedAt_);
+}
 
 void NamedAnimation::liveChanged(bool live) {
-    if (live) startedAt_ = gameObject()->scene().time();
+    if (live)
+        startedAt_ = gameObject()->scene().time();
 }
 
 } // namespace tz

@@ -3,7 +3,9 @@
 namespace tz {
 
 Object::Object() : handle_(ObjectTable::add(this)) {}
-Object::~Object() { ObjectTable::remove(handle_); }
+Object::~Object() {
+    ObjectTable::remove(handle_);
+}
 
 HandleTable<Object*, ObjectTag>& ObjectTable::table() {
     static HandleTable<Object*, ObjectTag> table;

@@ -17,10 +17,15 @@ constexpr EnumNames<ParticleKind, 5> kKinds{{{
 }}};
 } // namespace
 
-std::optional<ParticleKind> parseEnum(std::string_view name, ParticleKind*) { return kKinds.parse(name); }
-std::string_view enumName(ParticleKind kind) { return kKinds.name(kind); }
+std::optional<ParticleKind> parseEnum(std::string_view name, ParticleKind*) {
+    return kKinds.parse(name);
+}
+std::string_view enumName(ParticleKind kind) {
+    return kKinds.name(kind);
+}
 
-TZ_REGISTER_TYPE(ParticleEffect, TZ_FIELD(kind) TZ_FIELD(color) TZ_FIELD(duration) TZ_FIELD(loop) TZ_FIELD(playOnEnable))
+TZ_REGISTER_TYPE(ParticleEffect,
+                 TZ_FIELD(kind) TZ_FIELD(color) TZ_FIELD(duration) TZ_FIELD(loop) TZ_FIELD(playOnEnable))
 
 void ParticleEffect::play() {
     playing_ = true;
@@ -29,14 +34,18 @@ void ParticleEffect::play() {
 }
 
 bool ParticleEffect::isPlaying() const {
-    if (!playing_ || !isActiveAndEnabled()) return false;
+    if (!playing_ || !isActiveAndEnabled())
+        return false;
     return loop || age() < duration;
 }
 
-float ParticleEffect::age() const { return static_cast<float>(gameObject()->scene().time() - startedAt_); }
+float ParticleEffect::age() const {
+    return static_cast<float>(gameObject()->scene().time() - startedAt_);
+}
 
 void ParticleEffect::liveChanged(bool live) {
-    if (live && (playOnEnable || loop)) play();
+    if (live && (playOnEnable || loop))
+        play();
 }
 
 } // namespace tz

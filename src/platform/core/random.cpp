@@ -3,7 +3,8 @@
 namespace tz {
 
 int Random::range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
+    if (maxExclusive <= minInclusive)
+        return minInclusive;
     std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
     return d(engine_);
 }

@@ -10,7 +10,8 @@ namespace tz {
 
 Routines::~Routines() {
     for (Entry& e : entries_)
-        if (e.handle) e.handle.destroy();
+        if (e.handle)
+            e.handle.destroy();
 }
 
 bool Routines::resume(Routine::Handle h, const Behaviour* owner) {
@@ -35,17 +36,21 @@ bool Routines::resume(Routine::Handle h, const Behaviour* owner) {
 
 void Routines::start(Behaviour& owner, Routine routine, double now, long frame) {
     Routine::Handle h = routine.release();
-    if (!h) return;
-    if (!resume(h, &owner)) return;
+    if (!h)
+        return;
+    if (!resume(h, &owner))
+        return;
     entries_.push_back({Ref<Behaviour>(&owner), h, now + h.promise().waitSeconds, frame});
 }
 
 void Routines::stopAll(const Behaviour& owner) {
     // The routine running right now (perhaps in its first synchronous run, not listed yet) cannot be
     // destroyed from inside itself: it ends when it next suspends.
-    if (running_ && runningOwner_ == &owner) runningStopped_ = true;
+    if (running_ && runningOwner_ == &owner)
+        runningStopped_ = true;
     for (Entry& e : entries_) {
-        if (!e.handle || e.owner.get() != &owner || e.handle == running_) continue;
+        if (!e.handle || e.owner.get() != &owner || e.handle == running_)
+            continue;
         e.handle.destroy();
         e.handle = nullptr;
         holes_ = true;
@@ -55,8 +60,10 @@ void Routines::stopAll(const Behaviour& owner) {
 void Routines::runDue(double now, long frame) {
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (!entries_[i].handle) continue;
-        if (entries_[i].suspendedFrame >= frame || entries_[i].resumeAt > now + kTimeEpsilon) continue;
+        if (!entries_[i].handle)
+            continue;
+        if (entries_[i].suspendedFrame >= frame || entries_[i].resumeAt > now + kTimeEpsilon)
+            continue;
         Behaviour* owner = entries_[i].owner.get();
         Routine::Handle h = entries_[i].handle;
         if (!owner || owner->gameObject()->destroyPending()) {
@@ -68,7 +75,8 @@ void Routines::runDue(double now, long frame) {
         const bool alive = resume(h, owner);
         // `entries_` may have grown while the routine ran; index again.
         Entry& e = entries_[i];
-        if (!e.handle) continue; // stopped and destroyed by stopAll from inside
+        if (!e.handle)
+            continue; // stopped and destroyed by stopAll from inside
         if (!alive) {
             e.handle = nullptr;
             holes_ = true;
@@ -81,7 +89,8 @@ void Routines::runDue(double now, long frame) {
 }
 
 void Routines::compact() {
-    if (!holes_) return;
+    if (!holes_)
+        return;
     std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
     holes_ = false;
 }

@@ -22,11 +22,14 @@ Scene::~Scene() {
 // --- objects -----------------------------------------------------------------------------------------------
 
 std::string Scene::uniqueId(std::string wanted) {
-    if (wanted.empty()) wanted = "object";
-    if (!byId_.count(wanted)) return wanted;
+    if (wanted.empty())
+        wanted = "object";
+    if (!byId_.count(wanted))
+        return wanted;
     for (;;) {
         std::string candidate = wanted + "#" + std::to_string(++idCounter_);
-        if (!byId_.count(candidate)) return candidate;
+        if (!byId_.count(candidate))
+            return candidate;
     }
 }
 
@@ -44,8 +47,12 @@ GameObject* Scene::createObject(std::string objectName, GameObject* parent, std:
     return o;
 }
 
-void Scene::addRoot(GameObject* o) { roots_.push_back(o); }
-void Scene::removeRoot(GameObject* o) { std::erase(roots_, o); }
+void Scene::addRoot(GameObject* o) {
+    roots_.push_back(o);
+}
+void Scene::removeRoot(GameObject* o) {
+    std::erase(roots_, o);
+}
 
 GameObject* Scene::findById(std::string_view id) const {
     auto it = byId_.find(std::string(id));
@@ -55,17 +62,20 @@ GameObject* Scene::findById(std::string_view id) const {
 GameObject* Scene::findByName(std::string_view wanted) const {
     GameObject* found = nullptr;
     forEachObject([&](GameObject* o) {
-        if (!found && o->name == wanted) found = o;
+        if (!found && o->name == wanted)
+            found = o;
     });
     return found;
 }
 
 void Scene::destroy(GameObject* object) {
-    if (!object || object->destroyPending_) return;
+    if (!object || object->destroyPending_)
+        return;
     struct Mark {
         void operator()(GameObject* o) const {
             o->destroyPending_ = true;
-            for (GameObject* c : o->children_) (*this)(c);
+            for (GameObject* c : o->children_)
+                (*this)(c);
         }
     };
     Mark{}(object);
@@ -74,7 +84,7 @@ void Scene::destroy(GameObject* object) {
 
 namespace {
 class MapRemap final : public CopyRemap {
-public:
+  public:
     std::unordered_map<GameObject*, GameObject*> objects;
     std::unordered_map<Component*, Component*> components;
     GameObject* object(GameObject* original) const override {
@@ -107,7 +117,8 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
             to->touchTransform();
             remap.objects[const_cast<GameObject*>(&from)] = to;
             pairs.emplace_back(&from, to);
-            for (GameObject* c : from.children_) (*this)(*c, to);
+            for (GameObject* c : from.children_)
+                (*this)(*c, to);
             return to;
         }
     };
@@ -129,7 +140,8 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
                 f.copy(*from->components_[i], *to->components_[i], remap);
     root->setParent(parent, true);
     --activationHeld_;
-    if (running_ && root->activeInHierarchy()) root->propagateActivation(true);
+    if (running_ && root->activeInHierarchy())
+        root->propagateActivation(true);
     return root;
 }
 
@@ -140,14 +152,17 @@ void Scene::activate() {
     running_ = true;
     const std::vector<GameObject*> roots = roots_;
     for (GameObject* r : roots)
-        if (r->activeSelf_ && !r->destroyPending_) r->propagateActivation(true);
+        if (r->activeSelf_ && !r->destroyPending_)
+            r->propagateActivation(true);
 }
 
 void Scene::registerLive(Behaviour& b, bool live) {
     const TypeInfo& type = b.type();
     if (live) {
-        if (type.hasTick) tickers_.push_back(&b);
-        if (type.hasLateTick) lateTickers_.push_back(&b);
+        if (type.hasTick)
+            tickers_.push_back(&b);
+        if (type.hasLateTick)
+            lateTickers_.push_back(&b);
         if (!b.started_ && !b.startQueued_) {
             b.startQueued_ = true;
             startQueue_.push_back(&b);
@@ -156,10 +171,13 @@ void Scene::registerLive(Behaviour& b, bool live) {
     }
     auto drop = [&](std::vector<Behaviour*>& list) {
         auto it = std::find(list.rbegin(), list.rend(), &b);
-        if (it != list.rend()) *it = nullptr;
+        if (it != list.rend())
+            *it = nullptr;
     };
-    if (type.hasTick) drop(tickers_);
-    if (type.hasLateTick) drop(lateTickers_);
+    if (type.hasTick)
+        drop(tickers_);
+    if (type.hasLateTick)
+        drop(lateTickers_);
     if (b.startQueued_) {
         drop(startQueue_);
         b.startQueued_ = false;
@@ -170,7 +188,8 @@ void Scene::runStarts() {
     // Behaviours enabled by a started event are started in the same pass.
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Behaviour* b = startQueue_[i];
-        if (!b) continue;
+        if (!b)
+            continue;
         startQueue_[i] = nullptr;
         b->startQueued_ = false;
         if (!b->started_ && b->isActiveAndEnabled()) {
@@ -182,14 +201,17 @@ void Scene::runStarts() {
 }
 
 namespace {
-void compact(std::vector<Behaviour*>& list) { std::erase(list, nullptr); }
+void compact(std::vector<Behaviour*>& list) {
+    std::erase(list, nullptr);
+}
 } // namespace
 
 void Scene::runTicks() {
     const size_t count = tickers_.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = tickers_[i];
-        if (b && b->started_ && !b->gameObject()->destroyPending_) b->tick();
+        if (b && b->started_ && !b->gameObject()->destroyPending_)
+            b->tick();
     }
     compact(tickers_);
 }
@@ -198,7 +220,8 @@ void Scene::runLateTicks() {
     const size_t count = lateTickers_.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = lateTickers_[i];
-        if (b && b->started_ && !b->gameObject()->destroyPending_) b->lateTick();
+        if (b && b->started_ && !b->gameObject()->destroyPending_)
+            b->lateTick();
     }
     compact(lateTickers_);
 }
@@ -208,7 +231,8 @@ void Scene::frame(float dt) {
     time_ += dt;
     ++frameCount_;
     tweens_.setClock(time_);
-    for (auto& [type, s] : services_) s->fixedStep(dt);
+    for (auto& [type, s] : services_)
+        s->fixedStep(dt);
     runStarts();
     runTicks();
     timers_.runDue(time_);
@@ -220,8 +244,9 @@ void Scene::frame(float dt) {
 
 void Scene::addService(std::type_index type, std::unique_ptr<SceneService> service) {
     services_.emplace_back(type, std::move(service));
-    std::stable_sort(services_.begin(), services_.end(),
-                     [](const auto& a, const auto& b) { return a.second->stepOrder() < b.second->stepOrder(); });
+    std::stable_sort(services_.begin(), services_.end(), [](const auto& a, const auto& b) {
+        return a.second->stepOrder() < b.second->stepOrder();
+    });
 }
 
 void Scene::destroyPending() {
@@ -230,12 +255,14 @@ void Scene::destroyPending() {
         std::vector<GameObject*> batch;
         batch.swap(pendingDestroy_);
         for (GameObject* o : batch)
-            if (owned_.count(o)) teardown(o);
+            if (owned_.count(o))
+                teardown(o);
     }
 }
 
 void Scene::teardown(GameObject* o) {
-    for (size_t i = o->children_.size(); i-- > 0;) teardown(o->children_[i]);
+    for (size_t i = o->children_.size(); i-- > 0;)
+        teardown(o->children_[i]);
     for (auto& c : o->components_) {
         c->refreshLive();
         c->beingDestroyed();

@@ -13,9 +13,14 @@ constexpr EnumNames<TextAlign, 3> kAligns{{{
 }}};
 } // namespace
 
-std::optional<TextAlign> parseEnum(std::string_view name, TextAlign*) { return kAligns.parse(name); }
-std::string_view enumName(TextAlign align) { return kAligns.name(align); }
+std::optional<TextAlign> parseEnum(std::string_view name, TextAlign*) {
+    return kAligns.parse(name);
+}
+std::string_view enumName(TextAlign align) {
+    return kAligns.name(align);
+}
 
-TZ_REGISTER_TYPE(TextLabel, TZ_FIELD(text) TZ_FIELD(color) TZ_FIELD(fontSize) TZ_FIELD(align) TZ_FIELD(worldSpace))
+TZ_REGISTER_TYPE(TextLabel,
+                 TZ_FIELD(text) TZ_FIELD(color) TZ_FIELD(fontSize) TZ_FIELD(align) TZ_FIELD(worldSpace))
 
 } // namespace tz

@@ -39,9 +39,11 @@ void Timers::runDue(double now) {
         std::pop_heap(heap_.begin(), heap_.end(), later);
         Entry e = heap_.back();
         heap_.pop_back();
-        if (e.cancelled) continue;
+        if (e.cancelled)
+            continue;
         Behaviour* owner = e.owner.get();
-        if (!owner || owner->gameObject()->destroyPending()) continue;
+        if (!owner || owner->gameObject()->destroyPending())
+            continue;
         if (e.repeating) {
             // Re-armed before the call, so that the call itself can cancel it.
             Entry next = e;

@@ -7,13 +7,15 @@ namespace tz {
 
 const FieldInfo* TypeInfo::field(std::string_view fieldName) const {
     for (const FieldInfo& f : fields)
-        if (f.name == fieldName) return &f;
+        if (f.name == fieldName)
+            return &f;
     return nullptr;
 }
 
 const MethodInfo* TypeInfo::method(std::string_view methodName) const {
     for (const MethodInfo& m : methods)
-        if (m.name == methodName) return &m;
+        if (m.name == methodName)
+            return &m;
     return nullptr;
 }
 
@@ -39,7 +41,8 @@ const TypeInfo& TypeRegistry::add(TypeInfo info) {
 
 std::vector<const TypeInfo*> TypeRegistry::all() {
     std::vector<const TypeInfo*> list;
-    for (const auto& [name, info] : types()) list.push_back(info.get());
+    for (const auto& [name, info] : types())
+        list.push_back(info.get());
     std::sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->name < b->name; });
     return list;
 }

@@ -18,10 +18,10 @@ namespace {
 
 using json = nlohmann::json;
 
-const std::unordered_set<std::string> kObjectKeys = {"id",       "name",     "tag",       "layer",
-                                                     "active",   "position", "rotation",  "scale",
+const std::unordered_set<std::string> kObjectKeys = {"id",         "name",     "tag",      "layer",
+                                                     "active",     "position", "rotation", "scale",
                                                      "components", "children", "instance", "overrides"};
-const std::unordered_set<std::string> kOverrideKeys = {"name",  "tag",   "layer",     "active",
+const std::unordered_set<std::string> kOverrideKeys = {"name",     "tag",      "layer", "active",
                                                        "position", "rotation", "scale", "components"};
 
 /// How references inside one template copy resolve: inner ids first, the template's own id as the copy's.
@@ -41,31 +41,37 @@ struct Node {
 };
 
 class Expander {
-public:
+  public:
     explicit Expander(std::string label) : label_(std::move(label)) {}
 
     std::optional<std::string> error;
 
     void fail(const std::string& place, const std::string& fault) {
-        if (!error) error = label_ + ": " + place + ": " + fault;
+        if (!error)
+            error = label_ + ": " + place + ": " + fault;
     }
 
     void index(const json& list, const std::string& place) {
         for (size_t i = 0; i < list.size() && !error; ++i) {
             const std::string here = place + "[" + std::to_string(i) + "]";
             const json& o = list[i];
-            if (!o.is_object()) return fail(here, "expected an object");
+            if (!o.is_object())
+                return fail(here, "expected an object");
             if (!o.contains("id") || !o["id"].is_string() || o["id"].get<std::string>().empty())
                 return fail(here, "missing id (a non-empty string)");
             const std::string id = o["id"];
-            if (id.find('/') != std::string::npos) return fail(here + ".id", "an id may not contain '/'");
-            if (byId_.count(id)) return fail(here + ".id", "duplicate id '" + id + "' (first at " + placeOf_[id] + ")");
+            if (id.find('/') != std::string::npos)
+                return fail(here + ".id", "an id may not contain '/'");
+            if (byId_.count(id))
+                return fail(here + ".id", "duplicate id '" + id + "' (first at " + placeOf_[id] + ")");
             byId_[id] = &o;
             placeOf_[id] = here;
             for (auto it = o.begin(); it != o.end(); ++it)
-                if (!kObjectKeys.count(it.key())) return fail(here, "unknown key '" + it.key() + "'");
+                if (!kObjectKeys.count(it.key()))
+                    return fail(here, "unknown key '" + it.key() + "'");
             if (o.contains("children")) {
-                if (!o["children"].is_array()) return fail(here + ".children", "expected an array");
+                if (!o["children"].is_array())
+                    return fail(here + ".children", "expected an array");
                 index(o["children"], here + ".children");
             }
         }
@@ -78,32 +84,38 @@ public:
             fail(place, "templates nest too deep (an instance of itself?)");
             return std::nullopt;
         }
-        if (o.contains("instance")) return expandInstance(o, place, scopes, prefix, depth);
+        if (o.contains("instance"))
+            return expandInstance(o, place, scopes, prefix, depth);
         Node n;
         n.data = o;
         n.data.erase("children");
         n.data["id"] = prefix + o["id"].get<std::string>();
         n.place = place;
         n.scopes = scopes;
-        if (!expandChildren(o, n, place, scopes, prefix, depth)) return std::nullopt;
+        if (!expandChildren(o, n, place, scopes, prefix, depth))
+            return std::nullopt;
         return n;
     }
 
-private:
+  private:
     bool expandChildren(const json& o, Node& n, const std::string& place, const std::vector<Scope>& scopes,
                         const std::string& prefix, int depth) {
-        if (!o.contains("children")) return true;
+        if (!o.contains("children"))
+            return true;
         const json& kids = o["children"];
         for (size_t i = 0; i < kids.size(); ++i) {
-            auto child = expand(kids[i], place + ".children[" + std::to_string(i) + "]", scopes, prefix, depth + 1);
-            if (!child) return false;
+            auto child =
+                expand(kids[i], place + ".children[" + std::to_string(i) + "]", scopes, prefix, depth + 1);
+            if (!child)
+                return false;
             n.children.push_back(std::move(*child));
         }
         return true;
     }
 
-    std::optional<Node> expandInstance(const json& o, const std::string& place, const std::vector<Scope>& scopes,
-                                       const std::string& prefix, int depth) {
+    std::optional<Node> expandInstance(const json& o, const std::string& place,
+                                       const std::vector<Scope>& scopes, const std::string& prefix,
+                                       int depth) {
         if (!o["instance"].is_string()) {
             fail(place + ".instance", "expected a template id");
             return std::nullopt;
@@ -115,21 +127,25 @@ private:
             return std::nullopt;
         }
         if (o.contains("components")) {
-            fail(place + ".components", "an instance takes its template's components; change them in overrides");
+            fail(place + ".components",
+                 "an instance takes its template's components; change them in overrides");
             return std::nullopt;
         }
         const std::string id = prefix + o["id"].get<std::string>();
         std::vector<Scope> inner = scopes;
         inner.insert(inner.begin(), Scope{id + "/", templateId, id});
-        auto copy =
-            expand(*it->second, placeOf_[templateId] + " (in instance " + place + ")", inner, id + "/", depth + 1);
-        if (!copy) return std::nullopt;
+        auto copy = expand(*it->second, placeOf_[templateId] + " (in instance " + place + ")", inner,
+                           id + "/", depth + 1);
+        if (!copy)
+            return std::nullopt;
         copy->data["id"] = id;
         copy->data["active"] = true; // an instance is active unless it says otherwise
         copy->place = place;
         for (const char* key : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
-            if (o.contains(key)) copy->data[key] = o[key];
-        if (!o.contains("name")) copy->data["name"] = it->second->value("name", templateId);
+            if (o.contains(key))
+                copy->data[key] = o[key];
+        if (!o.contains("name"))
+            copy->data["name"] = it->second->value("name", templateId);
         if (o.contains("overrides")) {
             const json& overrides = o["overrides"];
             if (!overrides.is_object()) {
@@ -141,7 +157,8 @@ private:
                 std::unordered_map<std::string, Node*>& inners;
                 void operator()(Node& n) const {
                     inners[n.data["id"].get<std::string>()] = &n;
-                    for (Node& c : n.children) (*this)(c);
+                    for (Node& c : n.children)
+                        (*this)(c);
                 }
             };
             Collect{inners}(*copy);
@@ -152,10 +169,12 @@ private:
                     fail(ovPlace, "no object '" + ov.key() + "' inside template '" + templateId + "'");
                     return std::nullopt;
                 }
-                if (!applyOverride(*found->second, ov.value(), ovPlace)) return std::nullopt;
+                if (!applyOverride(*found->second, ov.value(), ovPlace))
+                    return std::nullopt;
             }
         }
-        if (!expandChildren(o, *copy, place, scopes, prefix, depth)) return std::nullopt;
+        if (!expandChildren(o, *copy, place, scopes, prefix, depth))
+            return std::nullopt;
         return copy;
     }
 
@@ -196,7 +215,8 @@ private:
                 size_t seen = 0;
                 if (target.data.contains("components"))
                     for (json& existing : target.data["components"])
-                        if (existing.is_object() && existing.value("type", "") == typeName && seen++ == wanted) {
+                        if (existing.is_object() && existing.value("type", "") == typeName &&
+                            seen++ == wanted) {
                             component = &existing;
                             break;
                         }
@@ -223,28 +243,31 @@ private:
 };
 
 class ScopedIds final : public IdResolver {
-public:
+  public:
     ScopedIds(const Scene& scene, const std::vector<Scope>& scopes) : scene_(scene), scopes_(scopes) {}
     GameObject* objectById(std::string_view id) const override {
         for (const Scope& s : scopes_) {
-            if (id == s.rootFrom) return scene_.findById(s.rootTo);
-            if (GameObject* o = scene_.findById(s.prefix + std::string(id))) return o;
+            if (id == s.rootFrom)
+                return scene_.findById(s.rootTo);
+            if (GameObject* o = scene_.findById(s.prefix + std::string(id)))
+                return o;
         }
         return scene_.findById(id);
     }
 
-private:
+  private:
     const Scene& scene_;
     const std::vector<Scope>& scopes_;
 };
 
 class Builder {
-public:
+  public:
     Builder(Scene& scene, std::string label) : scene_(scene), label_(std::move(label)) {}
     std::optional<std::string> error;
 
     void fail(const std::string& place, const std::string& fault) {
-        if (!error) error = label_ + ": " + place + ": " + fault;
+        if (!error)
+            error = label_ + ": " + place + ": " + fault;
     }
 
     std::string placeOf(const Node& n, const std::string& key, const std::string& fallback) const {
@@ -252,32 +275,38 @@ public:
         return it == n.overridePlaces.end() ? fallback : it->second;
     }
 
-    template <typename T>
-    bool read(const Node& n, const char* key, T& out, const std::string& expected) {
-        if (!n.data.contains(key)) return true;
+    template <typename T> bool read(const Node& n, const char* key, T& out, const std::string& expected) {
+        if (!n.data.contains(key))
+            return true;
         const json& v = n.data[key];
         auto r = FieldTraits<T>::load(out, fieldValueOf(v), noIds_);
-        if (!r) fail(placeOf(n, key, n.place + "." + key), "expected " + expected);
+        if (!r)
+            fail(placeOf(n, key, n.place + "." + key), "expected " + expected);
         return r.ok();
     }
 
     /// Pass one: objects and components, no field values yet.
     void create(const Node& n, GameObject* parent) {
-        if (error) return;
+        if (error)
+            return;
         std::string name = n.data.value("name", n.data["id"].get<std::string>());
-        if (n.data.contains("name") && !n.data["name"].is_string()) return fail(n.place + ".name", "expected a string");
+        if (n.data.contains("name") && !n.data["name"].is_string())
+            return fail(n.place + ".name", "expected a string");
         GameObject* o = scene_.createObject(name, parent, n.data["id"]);
         if (o->id != n.data["id"].get<std::string>())
-            return fail(n.place + ".id", "id '" + n.data["id"].get<std::string>() + "' is used twice after instancing");
+            return fail(n.place + ".id",
+                        "id '" + n.data["id"].get<std::string>() + "' is used twice after instancing");
         glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
         bool active = true;
         int layer = 0;
         std::string tag;
-        if (!read(n, "position", position, "[x, y, z]") || !read(n, "rotation", rotation, "[x, y, z] in degrees") ||
-            !read(n, "scale", scale, "[x, y, z]") || !read(n, "active", active, "true or false") ||
-            !read(n, "layer", layer, "an integer") || !read(n, "tag", tag, "a string"))
+        if (!read(n, "position", position, "[x, y, z]") ||
+            !read(n, "rotation", rotation, "[x, y, z] in degrees") || !read(n, "scale", scale, "[x, y, z]") ||
+            !read(n, "active", active, "true or false") || !read(n, "layer", layer, "an integer") ||
+            !read(n, "tag", tag, "a string"))
             return;
-        if (layer < 0 || layer > 31) return fail(placeOf(n, "layer", n.place + ".layer"), "layer must be 0 to 31");
+        if (layer < 0 || layer > 31)
+            return fail(placeOf(n, "layer", n.place + ".layer"), "layer must be 0 to 31");
         o->setLocalPosition(position);
         o->setLocalEulerAngles(rotation);
         o->setLocalScale(scale);
@@ -286,14 +315,16 @@ public:
         o->setActive(active);
         if (n.data.contains("components")) {
             const json& list = n.data["components"];
-            if (!list.is_array()) return fail(n.place + ".components", "expected an array");
+            if (!list.is_array())
+                return fail(n.place + ".components", "expected an array");
             for (size_t i = 0; i < list.size(); ++i) {
                 const std::string place = n.place + ".components[" + std::to_string(i) + "]";
                 const json& c = list[i];
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                     return fail(place, "expected an object with a \"type\"");
                 const TypeInfo* type = TypeRegistry::find(c["type"].get<std::string>());
-                if (!type) return fail(place, "unknown component type '" + c["type"].get<std::string>() + "'");
+                if (!type)
+                    return fail(place, "unknown component type '" + c["type"].get<std::string>() + "'");
                 if (type->unique && o->getComponent(*type))
                     return fail(place, "a second " + type->name + " on one object");
                 Component* made = o->addComponent(*type);
@@ -305,27 +336,33 @@ public:
                 pending_.push_back({made, &n, i, place + " (" + type->name + ")"});
             }
         }
-        for (const Node& child : n.children) create(child, o);
+        for (const Node& child : n.children)
+            create(child, o);
     }
 
     /// Pass two: field values, now that every referenced object exists.
     void loadFields() {
         for (const Pending& p : pending_) {
-            if (error) return;
+            if (error)
+                return;
             const json& c = p.node->data["components"][p.index];
             const TypeInfo& type = p.component->type();
             ScopedIds ids(scene_, p.node->scopes);
             for (auto it = c.begin(); it != c.end(); ++it) {
-                if (it.key() == "type" || it.key() == "enabled") continue;
+                if (it.key() == "type" || it.key() == "enabled")
+                    continue;
                 const std::string place =
                     placeOf(*p.node, "components." + type.name + "." + it.key(), p.place + "." + it.key());
                 const FieldInfo* f = type.field(it.key());
-                if (!f) return fail(place, "unknown field '" + it.key() + "' of " + type.name);
+                if (!f)
+                    return fail(place, "unknown field '" + it.key() + "' of " + type.name);
                 auto r = f->load(*p.component, fieldValueOf(it.value()), ids);
-                if (!r) return fail(place, r.error());
+                if (!r)
+                    return fail(place, r.error());
             }
             for (const FieldInfo& f : type.fields) {
-                if (!f.required) continue;
+                if (!f.required)
+                    continue;
                 const FieldValue value = f.save(*p.component);
                 if (value.isNull() || (value.isList() && value.items().empty()))
                     return fail(p.place + "." + f.name, "missing required reference");
@@ -333,7 +370,7 @@ public:
         }
     }
 
-private:
+  private:
     struct NoIds final : IdResolver {
         GameObject* objectById(std::string_view) const override { return nullptr; }
     } noIds_;
@@ -355,12 +392,14 @@ Result<LevelSettings> readSettings(const json& settings) {
         const std::string place = "settings." + it.key();
         const json& v = it.value();
         if (it.key() == "navigation") {
-            if (!v.is_object()) return Error{place + ": expected an object"};
+            if (!v.is_object())
+                return Error{place + ": expected an object"};
             for (auto n = v.begin(); n != v.end(); ++n) {
                 const json& value = n.value();
                 if (n.key() == "maxAgents") {
                     // Compared as a wide integer: a narrowing read would let 2^40 through as 0.
-                    if (!value.is_number_integer() || value.get<long long>() < 1 || value.get<long long>() > 4096)
+                    if (!value.is_number_integer() || value.get<long long>() < 1 ||
+                        value.get<long long>() > 4096)
                         return Error{place + ".maxAgents: expected a whole number from 1 to 4096"};
                     out.maxAgents = value.get<int>();
                     continue;
@@ -369,24 +408,31 @@ Result<LevelSettings> readSettings(const json& settings) {
                                               : n.key() == "agentHeight" ? &out.agentHeight
                                               : n.key() == "cellSize"    ? &out.cellSize
                                                                          : nullptr;
-                if (!field) return Error{place + ": unknown key '" + n.key() + "'"};
+                if (!field)
+                    return Error{place + ": unknown key '" + n.key() + "'"};
                 if (!value.is_number() || !(value.get<double>() > 0))
                     return Error{place + "." + n.key() + ": expected a number above 0"};
                 *field = value.get<float>();
             }
         } else if (it.key() == "physics") {
-            if (!v.is_object()) return Error{place + ": expected an object"};
+            if (!v.is_object())
+                return Error{place + ": expected an object"};
             for (auto n = v.begin(); n != v.end(); ++n) {
-                if (n.key() != "ignoreLayers") return Error{place + ": unknown key '" + n.key() + "'"};
+                if (n.key() != "ignoreLayers")
+                    return Error{place + ": unknown key '" + n.key() + "'"};
                 const auto layer = [](const json& l) {
-                    return l.is_number_integer() && l.get<long long>() >= 0 && l.get<long long>() < kLayerCount;
+                    return l.is_number_integer() && l.get<long long>() >= 0 &&
+                           l.get<long long>() < kLayerCount;
                 };
                 bool ok = n.value().is_array();
                 for (const json& pair : ok ? n.value() : json::array()) {
                     ok = ok && pair.is_array() && pair.size() == 2 && layer(pair[0]) && layer(pair[1]);
-                    if (ok) out.ignoreLayers.emplace_back(pair[0].get<int>(), pair[1].get<int>());
+                    if (ok)
+                        out.ignoreLayers.emplace_back(pair[0].get<int>(), pair[1].get<int>());
                 }
-                if (!ok) return Error{place + ".ignoreLayers: expected pairs of layers [[a, b], ...], each 0 to 31"};
+                if (!ok)
+                    return Error{place +
+                                 ".ignoreLayers: expected pairs of layers [[a, b], ...], each 0 to 31"};
             }
         } else {
             return Error{place + ": unknown setting"};
@@ -425,7 +471,8 @@ Result<LevelDocument> parseLevelText(std::string_view text, std::string label) {
 
 Result<LevelDocument> readLevelFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{file.string() + ": cannot open the level file"};
+    if (!in)
+        return Error{file.string() + ": cannot open the level file"};
     std::stringstream text;
     text << in.rdbuf();
     return parseLevelText(text.str(), file.string());
@@ -434,7 +481,8 @@ Result<LevelDocument> readLevelFile(const std::filesystem::path& file) {
 Result<std::unique_ptr<Scene>> buildLevel(const LevelDocument& document, std::string sceneName) {
     const json& root = document.root;
     const std::string& label = document.label;
-    if (!root.is_object()) return Error{label + ": the file must hold a JSON object"};
+    if (!root.is_object())
+        return Error{label + ": the file must hold a JSON object"};
     for (auto it = root.begin(); it != root.end(); ++it)
         if (it.key() != "name" && it.key() != "objects" && it.key() != "settings")
             return Error{label + ": unknown top-level key '" + it.key() + "'"};
@@ -446,21 +494,28 @@ Result<std::unique_ptr<Scene>> buildLevel(const LevelDocument& document, std::st
     std::vector<Node> nodes;
     for (size_t i = 0; i < root["objects"].size() && !expander.error; ++i) {
         auto n = expander.expand(root["objects"][i], "objects[" + std::to_string(i) + "]", {}, "", 0);
-        if (n) nodes.push_back(std::move(*n));
+        if (n)
+            nodes.push_back(std::move(*n));
     }
-    if (expander.error) return Error{*expander.error};
+    if (expander.error)
+        return Error{*expander.error};
 
     auto scene = std::make_unique<Scene>(std::move(sceneName));
     if (root.contains("settings")) {
-        if (!root["settings"].is_object()) return Error{label + ": settings: expected an object"};
+        if (!root["settings"].is_object())
+            return Error{label + ": settings: expected an object"};
         auto settings = readSettings(root["settings"]);
-        if (!settings) return Error{label + ": " + settings.error()};
+        if (!settings)
+            return Error{label + ": " + settings.error()};
         scene->settings = std::move(*settings);
     }
     Builder builder(*scene, label);
-    for (const Node& n : nodes) builder.create(n, nullptr);
-    if (!builder.error) builder.loadFields();
-    if (builder.error) return Error{*builder.error};
+    for (const Node& n : nodes)
+        builder.create(n, nullptr);
+    if (!builder.error)
+        builder.loadFields();
+    if (builder.error)
+        return Error{*builder.error};
     return scene;
 }
 
@@ -470,7 +525,8 @@ json snapshotScene(const Scene& scene) {
         json components = json::array();
         for (const auto& c : o->components()) {
             json entry = {{"type", c->type().name}, {"enabled", c->enabled()}};
-            for (const FieldInfo& f : c->type().fields) entry[f.name] = jsonOf(f.save(*c));
+            for (const FieldInfo& f : c->type().fields)
+                entry[f.name] = jsonOf(f.save(*c));
             components.push_back(std::move(entry));
         }
         const glm::vec3 p = o->position(), lp = o->localPosition(), r = o->eulerAngles(), s = o->localScale();
@@ -487,7 +543,8 @@ json snapshotScene(const Scene& scene) {
                            {"parent", o->parent() ? json(o->parent()->id) : json(nullptr)},
                            {"components", std::move(components)}});
     });
-    return {{"scene", scene.name()}, {"time", scene.time()}, {"frame", scene.frameCount()}, {"objects", objects}};
+    return {
+        {"scene", scene.name()}, {"time", scene.time()}, {"frame", scene.frameCount()}, {"objects", objects}};
 }
 
 } // namespace tz

@@ -12,7 +12,8 @@ struct AsyncSceneLoad::Parsing {
 };
 
 float AsyncSceneLoad::progress() const {
-    if (done_) return 1.0f;
+    if (done_)
+        return 1.0f;
     if (parsing_ && parsing_->result.valid() &&
         parsing_->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         return 0.9f;
@@ -23,7 +24,8 @@ SceneManager::SceneManager(std::filesystem::path scenesFolder) : folder_(std::mo
 
 SceneManager::~SceneManager() {
     active_.reset();
-    if (pending_ && pending_->parsing_->result.valid()) pending_->parsing_->result.wait();
+    if (pending_ && pending_->parsing_->result.valid())
+        pending_->parsing_->result.wait();
 }
 
 void SceneManager::setSceneFile(const std::string& name, std::filesystem::path file) {
@@ -37,17 +39,21 @@ std::filesystem::path SceneManager::fileOf(const std::string& name) const {
 
 Result<bool> SceneManager::validate(const std::string& name) const {
     auto document = readLevelFile(fileOf(name));
-    if (!document) return Error{document.error()};
+    if (!document)
+        return Error{document.error()};
     auto scene = buildLevel(*document, name);
-    if (!scene) return Error{scene.error()};
+    if (!scene)
+        return Error{scene.error()};
     return true;
 }
 
 Result<bool> SceneManager::load(const std::string& name) {
     auto document = readLevelFile(fileOf(name));
-    if (!document) return Error{document.error()};
+    if (!document)
+        return Error{document.error()};
     auto scene = buildLevel(*document, name);
-    if (!scene) return Error{scene.error()};
+    if (!scene)
+        return Error{scene.error()};
     show(std::move(*scene));
     return true;
 }
@@ -65,14 +71,19 @@ void SceneManager::show(std::unique_ptr<Scene> scene) {
     active_.reset(); // the replaced scene is torn down before the new one starts
     active_ = std::move(scene);
     active_->activate();
-    if (onActivated) onActivated(*active_);
+    if (onActivated)
+        onActivated(*active_);
 }
 
 void SceneManager::frame(float dt) {
-    if (active_) active_->frame(dt);
-    if (!pending_ || !pending_->allowSceneActivation) return;
-    if (finishLoadsBeforeNextFrame) pending_->parsing_->result.wait();
-    if (pending_->progress() < 0.9f) return;
+    if (active_)
+        active_->frame(dt);
+    if (!pending_ || !pending_->allowSceneActivation)
+        return;
+    if (finishLoadsBeforeNextFrame)
+        pending_->parsing_->result.wait();
+    if (pending_->progress() < 0.9f)
+        return;
     std::shared_ptr<AsyncSceneLoad> load = std::move(pending_);
     auto document = load->parsing_->result.get();
     if (!document) {

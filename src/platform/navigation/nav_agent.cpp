@@ -1,7 +1,7 @@
 #include "platform/nav_agent.h"
 
-#include "platform/game_object.h"
 #include "navigation/navigation_system.h"
+#include "platform/game_object.h"
 #include "platform/type_builder.h"
 
 namespace tz {
@@ -16,7 +16,8 @@ void NavAgent::liveChanged(bool live) {
     }
     if (gameObject()->activeInHierarchy() && !gameObject()->destroyPending()) {
         // Only the component was switched off: the agent stands where it is until switched on again.
-        if (agent_ >= 0 && nav.crowd()) nav.crowd()->setEnabled(agent_, false);
+        if (agent_ >= 0 && nav.crowd())
+            nav.crowd()->setEnabled(agent_, false);
         return;
     }
     nav.detach(*this);
@@ -26,12 +27,14 @@ void NavAgent::setDestination(glm::vec3 target) {
     destination_ = target;
     hasDestination_ = true;
     NavigationSystem* nav = gameObject()->scene().findService<NavigationSystem>();
-    if (agent_ >= 0 && nav && nav->crowd()) nav->crowd()->setDestination(agent_, target);
+    if (agent_ >= 0 && nav && nav->crowd())
+        nav->crowd()->setDestination(agent_, target);
 }
 
 bool NavAgent::pathPending() const {
     NavigationSystem* nav = gameObject()->scene().findService<NavigationSystem>();
-    if (agent_ < 0 || !nav || !nav->crowd()) return hasDestination_;
+    if (agent_ < 0 || !nav || !nav->crowd())
+        return hasDestination_;
     return nav->crowd()->pathPending(agent_);
 }
 
@@ -43,7 +46,8 @@ glm::vec3 NavAgent::velocity() const {
 void NavAgent::setSpeed(float metresPerSecond) {
     speed = metresPerSecond;
     NavigationSystem* nav = gameObject()->scene().findService<NavigationSystem>();
-    if (agent_ >= 0 && nav && nav->crowd()) nav->crowd()->setSpeed(agent_, speed);
+    if (agent_ >= 0 && nav && nav->crowd())
+        nav->crowd()->setSpeed(agent_, speed);
 }
 
 } // namespace tz

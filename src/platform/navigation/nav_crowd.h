@@ -24,7 +24,7 @@ inline constexpr AgentId kNoAgent = -1;
 
 /// Agents on one mesh. Operations on an id that is not a live agent of this crowd are misuse (asserted).
 class NavCrowd {
-public:
+  public:
     static constexpr float kMaxAgentRadius = 0.5f; ///< [Units: m]
 
     /// `mesh` must outlive the crowd and stay where it is (not be moved from) meanwhile.
@@ -66,7 +66,7 @@ public:
     /// Moves every enabled agent along its path, steering around the others. [Units: s] [Limit: >= 0]
     void update(float dt);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -40,7 +40,7 @@ struct NavBuildSettings {
 /// A built navigation mesh. Move-only; a `NavCrowd` keeps a reference to it, so it must outlive its crowds
 /// and not be moved while they live.
 class NavMesh {
-public:
+  public:
     /// Builds a mesh from walkable boxes (ground and paths, walked on their top faces) minus obstacle boxes
     /// (fences, bins, walls: they clear the mesh under their footprint, from an agent's height below their
     /// bottom up to their top, and the agent radius around it). Heights are kept to a cell height. Gives an
@@ -69,7 +69,7 @@ public:
     /// the mesh (within the default search box). [Limit: at most 256 corners]
     std::vector<glm::vec3> findPath(glm::vec3 from, glm::vec3 to) const;
 
-private:
+  private:
     friend class NavCrowd;
     struct Impl;
 

@@ -1,12 +1,12 @@
 #include "navigation/navigation_system.h"
 
+#include "platform/character_controller.h"
 #include "platform/collider.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/nav_agent.h"
 #include "platform/nav_surface.h"
 #include "platform/rigidbody.h"
-#include "platform/character_controller.h"
 
 #include <algorithm>
 #include <glm/common.hpp>
@@ -34,7 +34,8 @@ NavBox boxOf(const GameObject& o, glm::vec3 center, glm::vec3 size) {
 
 bool hasBody(const GameObject& o) {
     for (const GameObject* p = &o; p; p = p->parent())
-        if (p->getComponent<Rigidbody>() || p->getComponent<CharacterController>()) return true;
+        if (p->getComponent<Rigidbody>() || p->getComponent<CharacterController>())
+            return true;
     return false;
 }
 
@@ -44,7 +45,8 @@ void NavigationSystem::build() {
     built_ = true;
     std::vector<NavBox> walkable, obstacles;
     scene_.forEachObject([&](GameObject* o) {
-        if (!o->activeInHierarchy()) return;
+        if (!o->activeInHierarchy())
+            return;
         bool surface = false;
         for (const auto& c : o->components()) {
             if (auto* s = dynamic_cast<NavSurface*>(c.get()); s && s->enabled()) {
@@ -52,10 +54,12 @@ void NavigationSystem::build() {
                 surface = true;
             }
         }
-        if (surface || hasBody(*o)) return;
+        if (surface || hasBody(*o))
+            return;
         for (const auto& c : o->components()) {
             auto* box = dynamic_cast<BoxCollider*>(c.get());
-            if (box && box->enabled() && !box->isTrigger) obstacles.push_back(boxOf(*o, box->center, box->size));
+            if (box && box->enabled() && !box->isTrigger)
+                obstacles.push_back(boxOf(*o, box->center, box->size));
         }
     });
     if (walkable.empty()) {
@@ -76,56 +80,69 @@ void NavigationSystem::build() {
     }
     mesh_.emplace(std::move(*mesh));
     crowd_.emplace(*mesh_, maxAgents);
-    for (NavAgent* a : agents_) place(*a);
+    for (NavAgent* a : agents_)
+        place(*a);
 }
 
 const NavMesh* NavigationSystem::mesh() {
-    if (!built_) build();
+    if (!built_)
+        build();
     return mesh_ ? &*mesh_ : nullptr;
 }
 
 void NavigationSystem::place(NavAgent& agent) {
-    if (!crowd_ || agent.agent_ >= 0) return;
+    if (!crowd_ || agent.agent_ >= 0)
+        return;
     AgentParams p;
     p.radius = std::clamp(agent.radius, 0.05f, NavCrowd::kMaxAgentRadius);
     p.height = agent.height;
     p.speed = agent.speed;
     p.acceleration = agent.acceleration;
     agent.agent_ = crowd_->add(agent.gameObject()->position(), p);
-    if (agent.agent_ < 0) return;
+    if (agent.agent_ < 0)
+        return;
     agent.lastSynced_ = crowd_->position(agent.agent_);
     agent.gameObject()->setPosition(agent.lastSynced_);
-    if (agent.hasDestination_) crowd_->setDestination(agent.agent_, agent.destination_);
+    if (agent.hasDestination_)
+        crowd_->setDestination(agent.agent_, agent.destination_);
 }
 
 void NavigationSystem::attach(NavAgent& agent) {
     if (agent.agent_ >= 0) {
-        if (crowd_) crowd_->setEnabled(agent.agent_, true);
+        if (crowd_)
+            crowd_->setEnabled(agent.agent_, true);
         return;
     }
-    if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end()) agents_.push_back(&agent);
+    if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end())
+        agents_.push_back(&agent);
     place(agent);
 }
 
 void NavigationSystem::detach(NavAgent& agent) {
-    if (agent.agent_ >= 0 && crowd_) crowd_->remove(agent.agent_);
+    if (agent.agent_ >= 0 && crowd_)
+        crowd_->remove(agent.agent_);
     agent.agent_ = -1;
     agent.hasDestination_ = false;
     std::erase(agents_, &agent);
 }
 
 void NavigationSystem::fixedStep(float dt) {
-    if (!built_) build();
-    if (!crowd_) return;
+    if (!built_)
+        build();
+    if (!crowd_)
+        return;
     // Game code may have placed an agent's object: the agent follows (a teleport) before the crowd moves.
     for (NavAgent* a : agents_) {
-        if (a->agent_ < 0) continue;
+        if (a->agent_ < 0)
+            continue;
         const glm::vec3 here = a->gameObject()->position();
-        if (glm::distance(here, a->lastSynced_) > 1e-3f) crowd_->setPosition(a->agent_, here);
+        if (glm::distance(here, a->lastSynced_) > 1e-3f)
+            crowd_->setPosition(a->agent_, here);
     }
     crowd_->update(dt);
     for (NavAgent* a : agents_) {
-        if (a->agent_ < 0) continue;
+        if (a->agent_ < 0)
+            continue;
         GameObject& o = *a->gameObject();
         const glm::vec3 now = crowd_->position(a->agent_);
         // An agent standing still leaves its object's placement (and what depends on it) untouched.
@@ -135,7 +152,8 @@ void NavigationSystem::fixedStep(float dt) {
         }
         glm::vec3 v = crowd_->velocity(a->agent_);
         v.y = 0;
-        if (glm::length(v) > 0.1f) o.lookAlong(v);
+        if (glm::length(v) > 0.1f)
+            o.lookAlong(v);
     }
 }
 

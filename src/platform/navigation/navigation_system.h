@@ -17,11 +17,12 @@ namespace tz {
 class NavAgent;
 
 class NavigationSystem final : public SceneService {
-public:
+  public:
     explicit NavigationSystem(Scene& scene);
     ~NavigationSystem() override;
 
-    /// The navmesh, built on first use; none when the scene has nothing walkable (the reason in `buildError`).
+    /// The navmesh, built on first use; none when the scene has nothing walkable (the reason in
+    /// `buildError`).
     const NavMesh* mesh();
     const std::string& buildError() const { return buildError_; }
 
@@ -36,7 +37,7 @@ public:
     /// update walks every slot, so a level asks for what it uses. [Limit: fixed when the crowd is made]
     static constexpr int kDefaultMaxAgents = 128;
 
-private:
+  private:
     void build();
     void place(NavAgent& agent);
 

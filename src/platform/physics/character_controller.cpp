@@ -1,9 +1,9 @@
 #include "platform/character_controller.h"
 
+#include "physics/physics_system.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "physics/physics_system.h"
 #include "platform/prefs.h"
 #include "platform/type_builder.h"
 
@@ -29,12 +29,15 @@ void stickAxes(const Scene& scene, glm::vec3& right, glm::vec3& up) {
     right = {1, 0, 0};
     up = {0, 0, 1};
     const Camera* camera = Camera::main(scene);
-    if (!camera) return;
+    if (!camera)
+        return;
     const glm::quat r = camera->gameObject()->rotation();
     glm::vec3 f = r * glm::vec3(0, 0, 1);
     f.y = 0;
-    if (glm::length(f) < 1e-4f) f = r * glm::vec3(0, 1, 0), f.y = 0; // looking straight down
-    if (glm::length(f) < 1e-4f) return;
+    if (glm::length(f) < 1e-4f)
+        f = r * glm::vec3(0, 1, 0), f.y = 0; // looking straight down
+    if (glm::length(f) < 1e-4f)
+        return;
     up = glm::normalize(f);
     right = glm::vec3(up.z, 0, -up.x); // up turned 90 degrees clockwise seen from above
 }
@@ -50,7 +53,8 @@ glm::vec3 moveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
 } // namespace
 
 void CharacterController::move(PhysicsWorld& world, glm::vec2 stick, float dt) {
-    if (!isActiveAndEnabled() || !body_) return;
+    if (!isActiveAndEnabled() || !body_)
+        return;
     GameObject& o = *gameObject();
     glm::vec3 right, up;
     stickAxes(o.scene(), right, up);
@@ -61,7 +65,8 @@ void CharacterController::move(PhysicsWorld& world, glm::vec2 stick, float dt) {
 
     // Game code may have placed the keeper (a teleport): the body follows the transform first.
     const glm::vec3 here = o.position();
-    if (glm::distance(world.bodyPose(body_).position, here) > 1e-4f) world.setBodyPose(body_, {here, o.rotation()});
+    if (glm::distance(world.bodyPose(body_).position, here) > 1e-4f)
+        world.setBodyPose(body_, {here, o.rotation()});
     const glm::vec3 moved = world.moveCharacter(body_, velocity_ * dt);
     o.setPosition(moved);
 

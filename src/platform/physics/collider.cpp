@@ -1,7 +1,7 @@
 #include "platform/collider.h"
 
-#include "platform/game_object.h"
 #include "physics/physics_system.h"
+#include "platform/game_object.h"
 #include "platform/type_builder.h"
 
 #include <algorithm>
@@ -11,7 +11,8 @@ namespace tz {
 
 TZ_REGISTER_TYPE(BoxCollider, TZ_FIELD(center) TZ_FIELD(isTrigger) TZ_FIELD(size) TZ_ALLOW_MANY)
 TZ_REGISTER_TYPE(SphereCollider, TZ_FIELD(center) TZ_FIELD(isTrigger) TZ_FIELD(radius) TZ_ALLOW_MANY)
-TZ_REGISTER_TYPE(CapsuleCollider, TZ_FIELD(center) TZ_FIELD(isTrigger) TZ_FIELD(radius) TZ_FIELD(height) TZ_ALLOW_MANY)
+TZ_REGISTER_TYPE(CapsuleCollider,
+                 TZ_FIELD(center) TZ_FIELD(isTrigger) TZ_FIELD(radius) TZ_FIELD(height) TZ_ALLOW_MANY)
 
 void Collider::liveChanged(bool live) {
     PhysicsSystem& physics = gameObject()->scene().service<PhysicsSystem>();

@@ -13,12 +13,15 @@
 
 namespace tz {
 namespace {
-Pose worldPose(const GameObject& o) { return {o.position(), o.rotation()}; }
+Pose worldPose(const GameObject& o) {
+    return {o.position(), o.rotation()};
+}
 } // namespace
 
 PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
     for (const auto& [a, b] : scene.settings.ignoreLayers)
-        if (a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount) world_.setLayersCollide(a, b, false);
+        if (a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount)
+            world_.setLayersCollide(a, b, false);
 }
 PhysicsSystem::~PhysicsSystem() = default;
 
@@ -49,17 +52,20 @@ void PhysicsSystem::attach(Collider& collider) {
     desc.sortKey = nextSortKey_++;
     if (owner) {
         const glm::quat inverse = glm::inverse(owner->rotation());
-        desc.localPose = {inverse * (o.position() - owner->position()), glm::normalize(inverse * o.rotation())};
+        desc.localPose = {inverse * (o.position() - owner->position()),
+                          glm::normalize(inverse * o.rotation())};
     } else {
         desc.localPose = worldPose(o);
     }
     collider.id_ = world_.addCollider(desc);
     colliders_[collider.id_] = {&o, owner, &collider};
-    if (!owner) statics_.push_back({&collider, o.placementVersion()});
+    if (!owner)
+        statics_.push_back({&collider, o.placementVersion()});
 }
 
 void PhysicsSystem::detach(Collider& collider) {
-    if (!collider.id_) return;
+    if (!collider.id_)
+        return;
     world_.removeCollider(collider.id_);
     colliders_.erase(collider.id_);
     std::erase_if(statics_, [&](const StaticEntry& s) { return s.collider == &collider; });
@@ -72,11 +78,13 @@ void PhysicsSystem::rebind(GameObject& root) {
         void operator()(GameObject& o) const {
             for (const auto& c : o.components()) {
                 auto* collider = dynamic_cast<Collider*>(c.get());
-                if (!collider || !collider->id_) continue;
+                if (!collider || !collider->id_)
+                    continue;
                 physics.detach(*collider);
                 physics.attach(*collider);
             }
-            for (GameObject* child : o.children()) (*this)(*child);
+            for (GameObject* child : o.children())
+                (*this)(*child);
         }
     };
     Walk{*this}(root);
@@ -90,7 +98,8 @@ void PhysicsSystem::attach(Rigidbody& body) {
 }
 
 void PhysicsSystem::detach(Rigidbody& body) {
-    if (!body.id_) return;
+    if (!body.id_)
+        return;
     world_.removeBody(body.id_);
     std::erase_if(bodies_, [&](const BodyEntry& b) { return b.id == body.id_; });
     body.id_ = {};
@@ -115,7 +124,8 @@ void PhysicsSystem::attach(CharacterController& controller) {
 }
 
 void PhysicsSystem::detach(CharacterController& controller) {
-    if (!controller.body_) return;
+    if (!controller.body_)
+        return;
     world_.removeCollider(controller.capsule_);
     colliders_.erase(controller.capsule_);
     world_.removeBody(controller.body_);
@@ -136,9 +146,11 @@ void PhysicsSystem::fixedStep(float dt) {
 
 void PhysicsSystem::step(float dt) {
     const glm::vec2 stick = input().joystick();
-    for (size_t i = 0; i < characters_.size(); ++i) characters_[i]->move(world_, stick, dt);
+    for (size_t i = 0; i < characters_.size(); ++i)
+        characters_[i]->move(world_, stick, dt);
     for (BodyEntry& b : bodies_) {
-        if (!b.object) continue;
+        if (!b.object)
+            continue;
         if (b.kind == BodyKind::Kinematic) {
             world_.setBodyPose(b.id, worldPose(*b.object));
         } else if (b.object->position() != b.writtenPosition || b.object->rotation() != b.writtenRotation) {
@@ -149,15 +161,18 @@ void PhysicsSystem::step(float dt) {
     for (StaticEntry& s : statics_) {
         const GameObject& o = *s.collider->gameObject();
         const std::uint64_t version = o.placementVersion();
-        if (version == s.pushed) continue;
+        if (version == s.pushed)
+            continue;
         s.pushed = version;
         world_.setColliderPose(s.collider->id_, worldPose(o));
     }
     world_.step(dt);
     for (BodyEntry& b : bodies_) {
-        if (b.kind != BodyKind::Dynamic || !b.object) continue;
+        if (b.kind != BodyKind::Dynamic || !b.object)
+            continue;
         const Pose p = world_.bodyPose(b.id);
-        if (p.position == b.readPose.position && p.rotation == b.readPose.rotation) continue;
+        if (p.position == b.readPose.position && p.rotation == b.readPose.rotation)
+            continue;
         b.readPose = p;
         b.object->setPosition(p.position);
         b.object->setRotation(p.rotation);
@@ -166,31 +181,38 @@ void PhysicsSystem::step(float dt) {
     }
     // Handlers may add or remove colliders; the events of this step stay valid until the next one.
     const std::vector<PairEvent> events(world_.events().begin(), world_.events().end());
-    for (const PairEvent& e : events) dispatch(e);
+    for (const PairEvent& e : events)
+        dispatch(e);
 }
 
 void PhysicsSystem::dispatch(const PairEvent& event) {
     auto a = colliders_.find(event.first);
     auto b = colliders_.find(event.second);
-    if (a == colliders_.end() || b == colliders_.end()) return;
+    if (a == colliders_.end() || b == colliders_.end())
+        return;
     const Entry first = a->second, second = b->second;
     GameObject* oa = first.object.get();
     GameObject* ob = second.object.get();
     auto usable = [](GameObject* o) { return o && !o->destroyPending() && o->activeInHierarchy(); };
-    if (!usable(oa) || !usable(ob)) return;
+    if (!usable(oa) || !usable(ob))
+        return;
     deliver(first, *ob, event.kind);
-    if (usable(oa) && usable(ob)) deliver(second, *oa, event.kind);
+    if (usable(oa) && usable(ob))
+        deliver(second, *oa, event.kind);
 }
 
 void PhysicsSystem::deliver(const Entry& to, GameObject& other, PairEventKind kind) {
     std::vector<Ref<Behaviour>> targets;
     auto collect = [&](GameObject* o) {
-        if (!o) return;
+        if (!o)
+            return;
         for (const auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.emplace_back(b);
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+                targets.emplace_back(b);
     };
     collect(to.object.get());
-    if (to.owner && to.owner.get() != to.object.get()) collect(to.owner.get());
+    if (to.owner && to.owner.get() != to.object.get())
+        collect(to.owner.get());
     const Ref<GameObject> otherRef(&other);
     for (const Ref<Behaviour>& ref : targets) {
         Behaviour* b = ref.get();
@@ -199,10 +221,18 @@ void PhysicsSystem::deliver(const Entry& to, GameObject& other, PairEventKind ki
             !b->gameObject()->activeInHierarchy())
             continue;
         switch (kind) {
-        case PairEventKind::TriggerEnter: b->triggerEnter(other); break;
-        case PairEventKind::TriggerExit: b->triggerExit(other); break;
-        case PairEventKind::ContactEnter: b->contactEnter(other); break;
-        case PairEventKind::ContactExit: b->contactExit(other); break;
+        case PairEventKind::TriggerEnter:
+            b->triggerEnter(other);
+            break;
+        case PairEventKind::TriggerExit:
+            b->triggerExit(other);
+            break;
+        case PairEventKind::ContactEnter:
+            b->contactEnter(other);
+            break;
+        case PairEventKind::ContactExit:
+            b->contactExit(other);
+            break;
         }
     }
 }

@@ -2,8 +2,8 @@
 // The scene's physics: keeps the physics world in step with the scene's colliders, bodies and character
 // controllers, and dispatches the world's pair events to behaviours. Runs at the fixed physics step whatever
 // the frame time, in phase (1) of the frame, after navigation.
-#include "platform/object.h"
 #include "physics/physics_world.h"
+#include "platform/object.h"
 #include "platform/scene.h"
 
 #include <unordered_map>
@@ -17,7 +17,7 @@ class CharacterController;
 class GameObject;
 
 class PhysicsSystem final : public SceneService {
-public:
+  public:
     explicit PhysicsSystem(Scene& scene);
     ~PhysicsSystem() override;
 
@@ -33,7 +33,7 @@ public:
     PhysicsWorld& world() { return world_; }
     void setLayersCollide(int a, int b, bool collide) { world_.setLayersCollide(a, b, collide); }
 
-private:
+  private:
     struct Entry {
         Ref<GameObject> object; ///< the collider's object
         Ref<GameObject> owner;  ///< the object owning its body (may be the same), or none

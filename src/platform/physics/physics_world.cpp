@@ -37,8 +37,12 @@ constexpr std::uint32_t kAllLayers = ~0u;
 constexpr int kColliderTag = 1; // Bullet user index 2 of a collider's object...
 constexpr int kBodyTag = 2;     // ...and of a dynamic body's simulated object.
 
-btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 toBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 toGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
 btTransform toBt(const Pose& p) {
     return btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
                        toBt(p.position));
@@ -47,8 +51,12 @@ Pose toPose(const btTransform& t) {
     const btQuaternion q = t.getRotation();
     return {toGlm(t.getOrigin()), glm::quat(q.w(), q.x(), q.y(), q.z())};
 }
-bool operator==(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
-std::uint32_t layerBit(int layer) { return 1u << layer; }
+bool operator==(const Pose& a, const Pose& b) {
+    return a.position == b.position && a.rotation == b.rotation;
+}
+std::uint32_t layerBit(int layer) {
+    return 1u << layer;
+}
 
 std::unique_ptr<btConvexInternalShape> makeShape(const ShapeDesc& s) {
     switch (s.kind) {
@@ -73,17 +81,18 @@ std::unique_ptr<btConvexInternalShape> makeShape(const ShapeDesc& s) {
 }
 
 /// Bullet's dynamics world, except that the motion of sleeping bodies is not predicted: Bullet predicts every
-/// dynamic body each step, asleep or not, and a zoo is full of sleeping dung piles. A sleeping body's predicted
-/// pose is never read; it is predicted again in the step it wakes in, before anything reads it.
+/// dynamic body each step, asleep or not, and a zoo is full of sleeping dung piles. A sleeping body's
+/// predicted pose is never read; it is predicted again in the step it wakes in, before anything reads it.
 class SleepAwareWorld final : public btDiscreteDynamicsWorld {
-public:
+  public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
-protected:
+  protected:
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody& body = *m_nonStaticRigidBodies[i];
-            if (body.isStaticOrKinematicObject() || !body.isActive()) continue;
+            if (body.isStaticOrKinematicObject() || !body.isActive())
+                continue;
             body.applyDamping(timeStep);
             body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
         }
@@ -337,9 +346,7 @@ struct PhysicsWorld::Impl {
     bool layersCollide(int a, int b) const { return (layerMasks[a] & layerBit(b)) != 0; }
     Body& bodyOf(const Collider& c) { return bodies.get(c.desc.body); }
     const Body& bodyOf(const Collider& c) const { return bodies.get(c.desc.body); }
-    bool onDynamicBody(const Collider& c) const {
-        return c.desc.body && bodyOf(c).kind == BodyKind::Dynamic;
-    }
+    bool onDynamicBody(const Collider& c) const { return c.desc.body && bodyOf(c).kind == BodyKind::Dynamic; }
 
     bool shouldPair(const btCollisionObject& a, const btCollisionObject& b) const {
         const bool aIsCollider = a.getUserIndex2() == kColliderTag;
@@ -367,8 +374,7 @@ struct PhysicsWorld::Impl {
         return toBt(c.desc.localPose) * btTransform(btQuaternion::getIdentity(), toBt(c.desc.center));
     }
     void place(Collider& c) {
-        c.object->setWorldTransform(c.desc.body ? bodyTransform(bodyOf(c)) * shapeFrame(c)
-                                                     : shapeFrame(c));
+        c.object->setWorldTransform(c.desc.body ? bodyTransform(bodyOf(c)) * shapeFrame(c) : shapeFrame(c));
     }
     void placeColliders(const Body& b) {
         for (std::uint32_t index : b.colliders) {
@@ -424,8 +430,8 @@ struct PhysicsWorld::Impl {
     }
 
     /// Wakes only the dynamic bodies near a solid collider that changed: a coin or a dung piece appearing on
-    /// one side of the zoo leaves the sleeping piles on the other side asleep. `margin` covers what the change
-    /// may reach. [Units: m]
+    /// one side of the zoo leaves the sleeping piles on the other side asleep. `margin` covers what the
+    /// change may reach. [Units: m]
     void wakeDynamicBodiesAround(const btCollisionObject& changed, const btVector3& previousLo,
                                  const btVector3& previousHi, btScalar margin = 0.5f) {
         btVector3 lo, hi;
@@ -436,7 +442,8 @@ struct PhysicsWorld::Impl {
         lo -= pad;
         hi += pad;
         bodies.forEach([&](Body& b, BodyId) {
-            if (!b.rigid) return;
+            if (!b.rigid)
+                return;
             btVector3 bLo, bHi;
             b.rigid->getCollisionShape()->getAabb(b.rigid->getWorldTransform(), bLo, bHi);
             if (bLo.x() <= hi.x() && bHi.x() >= lo.x() && bLo.y() <= hi.y() && bHi.y() >= lo.y() &&
@@ -673,7 +680,8 @@ void PhysicsWorld::removeBody(BodyId id) {
     // What rested on or against the body wakes: the bodies near its own bounds.
     btVector3 lo(0, 0, 0), hi(0, 0, 0);
     const bool dynamic = body.rigid != nullptr;
-    if (dynamic) body.rigid->getCollisionShape()->getAabb(body.rigid->getWorldTransform(), lo, hi);
+    if (dynamic)
+        body.rigid->getCollisionShape()->getAabb(body.rigid->getWorldTransform(), lo, hi);
     if (body.rigid) {
         w.world.removeRigidBody(body.rigid.get());
     }
@@ -861,22 +869,27 @@ void PhysicsWorld::step(float dt) {
     assert(dt > 0 && "the physics step must be > 0");
     w.current.clear();
     w.world.stepSimulation(dt, 0);
-    // A sleeping body did not move: its colliders stay where they were placed, and sleep with it, so that Bullet
-    // spends nothing on them as moving objects. Their pairs are still tested: our near callback tests every
-    // pair the broad phase keeps, awake or not.
+    // A sleeping body did not move: its colliders stay where they were placed, and sleep with it, so that
+    // Bullet spends nothing on them as moving objects. Their pairs are still tested: our near callback tests
+    // every pair the broad phase keeps, awake or not.
     w.bodies.forEach([&w](Impl::Body& body, BodyId) {
-        if (!body.rigid) return;
+        if (!body.rigid)
+            return;
         const bool awake = body.rigid->isActive();
         const int state = awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
         for (std::uint32_t index : body.colliders) {
             btCollisionObject& object = *w.colliders.at(index).object;
-            if (object.getActivationState() != state) object.forceActivationState(state);
+            if (object.getActivationState() != state)
+                object.forceActivationState(state);
         }
-        if (awake) w.placeColliders(body);
+        if (awake)
+            w.placeColliders(body);
     });
     w.raiseEvents();
 }
 
-std::span<const PairEvent> PhysicsWorld::events() const { return impl_->events; }
+std::span<const PairEvent> PhysicsWorld::events() const {
+    return impl_->events;
+}
 
 } // namespace tz

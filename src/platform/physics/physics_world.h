@@ -49,7 +49,7 @@ struct PairEvent {
 /// when any of its own solid colliders' layers collides with that collider's layer. A dynamic body that stays
 /// nearly still for half a second falls asleep; changes to the world around it wake it.
 class PhysicsWorld {
-public:
+  public:
     PhysicsWorld();
     PhysicsWorld(PhysicsWorld&&) noexcept;
     PhysicsWorld& operator=(PhysicsWorld&&) noexcept;
@@ -95,7 +95,7 @@ public:
     /// and then the second's. Valid until the next step; a handle in it may name a collider removed since.
     std::span<const PairEvent> events() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#include <epoxy/gl.h>
+
 // epoxy's EGL header must follow its GL header; the system <EGL/egl.h> clashes with epoxy's types.
 #include <epoxy/egl.h>
-#include <epoxy/gl.h>
 
 namespace tz {
 namespace {

@@ -447,7 +447,9 @@ void Renderer::draw(const RenderFrame& frame, int width, int height) {
     impl_->draw(frame, width, height);
 }
 
-void Renderer::finish() { glFinish(); }
+void Renderer::finish() {
+    glFinish();
+}
 
 bool Renderer::hasDejaVu() const {
     return impl_->ui.hasDejaVu();

@@ -58,15 +58,26 @@ AnimatedPose poseOf(const GameObject& o, float t) {
             p.whole = glm::translate(glm::mat4(1.0f), {0, 0.3f * std::min(age * 2.0f, 1.0f), 0}) * p.whole;
             break;
         }
-        case Clip::Pulse: p.whole = glm::scale(p.whole, glm::vec3(1.0f + 0.08f * std::sin(age * clip->speed * 2 * kPi))); break;
-        case Clip::Spin: p.whole = glm::rotate(p.whole, age * clip->speed * 2 * kPi, {0, 1, 0}); break;
-        case Clip::Bob: p.whole = glm::translate(p.whole, {0, 0.15f * std::sin(age * clip->speed * 2 * kPi), 0}); break;
-        case Clip::Shrink: p.whole = glm::scale(p.whole, glm::vec3(std::max(0.0f, 1.0f - age * clip->speed))); break;
-        case Clip::Wobble: p.whole = glm::rotate(p.whole, 0.2f * std::sin(age * clip->speed * 2 * kPi), {0, 0, 1}); break;
+        case Clip::Pulse:
+            p.whole = glm::scale(p.whole, glm::vec3(1.0f + 0.08f * std::sin(age * clip->speed * 2 * kPi)));
+            break;
+        case Clip::Spin:
+            p.whole = glm::rotate(p.whole, age * clip->speed * 2 * kPi, {0, 1, 0});
+            break;
+        case Clip::Bob:
+            p.whole = glm::translate(p.whole, {0, 0.15f * std::sin(age * clip->speed * 2 * kPi), 0});
+            break;
+        case Clip::Shrink:
+            p.whole = glm::scale(p.whole, glm::vec3(std::max(0.0f, 1.0f - age * clip->speed)));
+            break;
+        case Clip::Wobble:
+            p.whole = glm::rotate(p.whole, 0.2f * std::sin(age * clip->speed * 2 * kPi), {0, 0, 1});
+            break;
         }
     }
     const auto* anim = o.getComponent<Animator>();
-    if (!anim) return p;
+    if (!anim)
+        return p;
     const float speed = std::max(planarSpeed(o), anim->getFloat("MoveSpeed") > 0.1f ? 1.0f : 0.0f);
     const bool walking = speed > 0.15f;
     if (walking) {
@@ -75,21 +86,30 @@ AnimatedPose poseOf(const GameObject& o, float t) {
         p.whole = glm::rotate(p.whole, glm::radians(6.0f), {1, 0, 0});
         p.armSwing = 35.0f * std::sin(cycle);
     }
-    if (anim->rig == Rig::Keeper || anim->rig == Rig::Helper) p.vacuuming = anim->getLayerWeight(1) > 0.0f;
-    if (p.vacuuming) p.armSwing = -60.0f;
-    if (anim->getBool("IsWavingArm")) p.armRaise = 140.0f + 25.0f * std::sin(t * 12.0f + phase);
+    if (anim->rig == Rig::Keeper || anim->rig == Rig::Helper)
+        p.vacuuming = anim->getLayerWeight(1) > 0.0f;
+    if (p.vacuuming)
+        p.armSwing = -60.0f;
+    if (anim->getBool("IsWavingArm"))
+        p.armRaise = 140.0f + 25.0f * std::sin(t * 12.0f + phase);
     if (anim->getBool("IsCheering")) {
-        p.whole = glm::translate(glm::mat4(1.0f), {0, std::abs(std::sin(t * 8.0f + phase)) * 0.25f, 0}) * p.whole;
+        p.whole =
+            glm::translate(glm::mat4(1.0f), {0, std::abs(std::sin(t * 8.0f + phase)) * 0.25f, 0}) * p.whole;
         p.armRaise = 160.0f;
     }
-    if (anim->getBool("IsEating")) p.headNod = 35.0f + 10.0f * std::sin(t * 10.0f);
+    if (anim->getBool("IsEating"))
+        p.headNod = 35.0f + 10.0f * std::sin(t * 10.0f);
     if (anim->getBool("IsPerforming")) {
         switch (anim->getInteger("PerformIndex")) {
-        case 0: p.whole = glm::rotate(p.whole, t * 6.0f, {0, 1, 0}); break;
+        case 0:
+            p.whole = glm::rotate(p.whole, t * 6.0f, {0, 1, 0});
+            break;
         case 1:
             p.whole = glm::translate(glm::mat4(1.0f), {0, std::abs(std::sin(t * 7.0f)) * 0.45f, 0}) * p.whole;
             break;
-        default: p.whole = glm::rotate(p.whole, 0.35f * std::sin(t * 9.0f), {0, 0, 1}); break;
+        default:
+            p.whole = glm::rotate(p.whole, 0.35f * std::sin(t * 9.0f), {0, 0, 1});
+            break;
         }
     }
     return p;
@@ -101,13 +121,18 @@ glm::mat4 partTurn(const MeshRenderer& m, const AnimatedPose& pose) {
     // Arms and heads turn about the top of the part.
     const glm::vec3 pivot = m.center + glm::vec3(0, m.size.y * 0.5f, 0);
     auto about = [&](float degrees, glm::vec3 axis) {
-        turn = glm::translate(glm::mat4(1.0f), pivot) * glm::rotate(glm::mat4(1.0f), glm::radians(degrees), axis) *
+        turn = glm::translate(glm::mat4(1.0f), pivot) *
+               glm::rotate(glm::mat4(1.0f), glm::radians(degrees), axis) *
                glm::translate(glm::mat4(1.0f), -pivot);
     };
-    if (part == "armL") about(pose.armSwing, {1, 0, 0});
-    if (part == "armR") about(pose.armRaise != 0.0f ? -pose.armRaise : -pose.armSwing, {1, 0, 0});
-    if (part == "head" && pose.headNod != 0.0f) about(pose.headNod, {1, 0, 0});
-    if (part == "vacuum" && !pose.vacuuming) turn = glm::scale(glm::mat4(1.0f), glm::vec3(0.0f));
+    if (part == "armL")
+        about(pose.armSwing, {1, 0, 0});
+    if (part == "armR")
+        about(pose.armRaise != 0.0f ? -pose.armRaise : -pose.armSwing, {1, 0, 0});
+    if (part == "head" && pose.headNod != 0.0f)
+        about(pose.headNod, {1, 0, 0});
+    if (part == "vacuum" && !pose.vacuuming)
+        turn = glm::scale(glm::mat4(1.0f), glm::vec3(0.0f));
     return turn;
 }
 
@@ -117,7 +142,9 @@ glm::mat4 meshMatrix(const MeshRenderer& m) {
     return glm::scale(local, m.size);
 }
 
-glm::vec2 toTopLeft(glm::vec3 screenPoint, int height) { return {screenPoint.x, static_cast<float>(height) - screenPoint.y}; }
+glm::vec2 toTopLeft(glm::vec3 screenPoint, int height) {
+    return {screenPoint.x, static_cast<float>(height) - screenPoint.y};
+}
 
 void addParticles(RenderFrame& frame, const ParticleEffect& effect, float t) {
     const float age = effect.loop ? std::fmod(effect.age(), effect.duration) : effect.age();
@@ -125,17 +152,20 @@ void addParticles(RenderFrame& frame, const ParticleEffect& effect, float t) {
     const glm::vec3 origin = effect.gameObject()->position();
     const int count = effect.kind == ParticleKind::Glow ? 6 : 10;
     for (int i = 0; i < count; ++i) {
-        const float a = static_cast<float>(i) / count * 2 * kPi + (effect.kind == ParticleKind::Glow ? t : 0.0f);
+        const float a =
+            static_cast<float>(i) / count * 2 * kPi + (effect.kind == ParticleKind::Glow ? t : 0.0f);
         const float r = effect.kind == ParticleKind::Glow ? 0.6f : 0.3f + k * 0.9f;
         const float rise = effect.kind == ParticleKind::Dust ? 0.2f * k : 0.4f + 1.4f * k;
         const glm::vec3 p = origin + glm::vec3(std::cos(a) * r, rise, std::sin(a) * r);
         const float size = (effect.kind == ParticleKind::Hearts ? 0.22f : 0.14f) * (1.0f - 0.6f * k);
-        glm::mat4 model = glm::translate(glm::mat4(1.0f), p) * glm::rotate(glm::mat4(1.0f), a + t * 3.0f, {0, 1, 0});
-        const MeshKind mesh = effect.kind == ParticleKind::Coins ? MeshKind::Cylinder
+        glm::mat4 model =
+            glm::translate(glm::mat4(1.0f), p) * glm::rotate(glm::mat4(1.0f), a + t * 3.0f, {0, 1, 0});
+        const MeshKind mesh = effect.kind == ParticleKind::Coins    ? MeshKind::Cylinder
                               : effect.kind == ParticleKind::Hearts ? MeshKind::Sphere
                                                                     : MeshKind::Box;
-        const glm::vec3 scale = effect.kind == ParticleKind::Coins ? glm::vec3(size * 1.6f, size * 0.3f, size * 1.6f)
-                                                                   : glm::vec3(size);
+        const glm::vec3 scale = effect.kind == ParticleKind::Coins
+                                    ? glm::vec3(size * 1.6f, size * 0.3f, size * 1.6f)
+                                    : glm::vec3(size);
         glm::vec4 color = effect.color;
         color.a *= 1.0f - 0.7f * k;
         frame.meshes.push_back({mesh, glm::scale(model, scale), color});
@@ -147,9 +177,15 @@ void addImage(RenderFrame& frame, const Image& image, glm::vec2 centre, glm::vec
     const glm::vec2 lo = centre - half, hi = centre + half;
     const float r = std::min(half.x, half.y);
     switch (image.shape) {
-    case ImageShape::Rect: frame.ui.push_back(UiRect{lo, hi, c, 0.0f, 0.0f}); break;
-    case ImageShape::RoundedRect: frame.ui.push_back(UiRect{lo, hi, c, r * 0.45f, 0.0f}); break;
-    case ImageShape::Circle: frame.ui.push_back(UiCircle{centre, r, c, 0.0f}); break;
+    case ImageShape::Rect:
+        frame.ui.push_back(UiRect{lo, hi, c, 0.0f, 0.0f});
+        break;
+    case ImageShape::RoundedRect:
+        frame.ui.push_back(UiRect{lo, hi, c, r * 0.45f, 0.0f});
+        break;
+    case ImageShape::Circle:
+        frame.ui.push_back(UiCircle{centre, r, c, 0.0f});
+        break;
     case ImageShape::CoinIcon:
         frame.ui.push_back(UiCircle{centre, r, {0.85f, 0.6f, 0.05f, c.a}, 0.0f});
         frame.ui.push_back(UiCircle{centre, r * 0.78f, c, 0.0f});
@@ -177,10 +213,13 @@ void addImage(RenderFrame& frame, const Image& image, glm::vec2 centre, glm::vec
         break;
     }
     case ImageShape::Arrow:
-        frame.ui.push_back(UiRect{centre - glm::vec2(half.x * 0.2f, 0), centre + glm::vec2(half.x * 0.2f, half.y), c, 2, 0});
+        frame.ui.push_back(
+            UiRect{centre - glm::vec2(half.x * 0.2f, 0), centre + glm::vec2(half.x * 0.2f, half.y), c, 2, 0});
         for (int i = 0; i < 6; ++i) {
             const float k = i / 5.0f;
-            frame.ui.push_back(UiRect{centre + glm::vec2(-half.x * (1 - k), -half.y * k), centre + glm::vec2(half.x * (1 - k), -half.y * k + half.y * 0.2f), c, 0, 0});
+            frame.ui.push_back(UiRect{centre + glm::vec2(-half.x * (1 - k), -half.y * k),
+                                      centre + glm::vec2(half.x * (1 - k), -half.y * k + half.y * 0.2f), c, 0,
+                                      0});
         }
         break;
     }
@@ -191,7 +230,8 @@ void addImage(RenderFrame& frame, const Image& image, glm::vec2 centre, glm::vec
 RenderFrame describeFrame(const Scene& scene, int width, int height) {
     RenderFrame frame;
     const Camera* camera = Camera::main(scene);
-    if (!camera) return frame;
+    if (!camera)
+        return frame;
     const float t = static_cast<float>(scene.time());
     frame.skyColor = camera->background;
     frame.view = camera->view();
@@ -207,13 +247,17 @@ RenderFrame describeFrame(const Scene& scene, int width, int height) {
     std::vector<Floating> floating;
     std::vector<const GameObject*> canvases;
     scene.forEachObject([&](GameObject* o) {
-        if (!o->activeInHierarchy()) return;
-        if (o->getComponent<Canvas>()) canvases.push_back(o);
+        if (!o->activeInHierarchy())
+            return;
+        if (o->getComponent<Canvas>())
+            canvases.push_back(o);
         const auto* label = o->getComponent<TextLabel>();
         const auto* image = o->getComponent<Image>();
-        if ((label && label->worldSpace && label->enabled()) || (image && image->worldSpace && image->enabled())) {
+        if ((label && label->worldSpace && label->enabled()) ||
+            (image && image->worldSpace && image->enabled())) {
             const glm::vec3 s = camera->worldToScreenPoint(o->position());
-            if (s.z > camera->nearClip) floating.push_back({s, o});
+            if (s.z > camera->nearClip)
+                floating.push_back({s, o});
         }
         bool hasMesh = false;
         float shadow = 0.0f;
@@ -237,7 +281,8 @@ RenderFrame describeFrame(const Scene& scene, int width, int height) {
         if (auto* line = o->getComponent<LineRenderer>(); line && line->enabled())
             frame.lines.push_back({line->start, line->end, line->width, line->color});
         for (const auto& c : o->components())
-            if (auto* e = dynamic_cast<const ParticleEffect*>(c.get()); e && e->isPlaying()) addParticles(frame, *e, t);
+            if (auto* e = dynamic_cast<const ParticleEffect*>(c.get()); e && e->isPlaying())
+                addParticles(frame, *e, t);
     });
 
     std::stable_sort(floating.begin(), floating.end(),
@@ -245,12 +290,16 @@ RenderFrame describeFrame(const Scene& scene, int width, int height) {
     for (const Floating& f : floating) {
         // World sizes to pixels at that depth.
         const float pixelsPerUnit =
-            static_cast<float>(height) / (2.0f * f.screenPoint.z * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
+            static_cast<float>(height) /
+            (2.0f * f.screenPoint.z * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
         const glm::vec2 at = toTopLeft(f.screenPoint, height);
-        if (const auto* image = f.object->getComponent<Image>(); image && image->worldSpace && image->enabled())
+        if (const auto* image = f.object->getComponent<Image>();
+            image && image->worldSpace && image->enabled())
             addImage(frame, *image, at, image->size * pixelsPerUnit * 0.5f);
-        if (const auto* label = f.object->getComponent<TextLabel>(); label && label->worldSpace && label->enabled())
-            frame.ui.push_back(UiText{at, label->fontSize * pixelsPerUnit, label->color, label->text, label->align});
+        if (const auto* label = f.object->getComponent<TextLabel>();
+            label && label->worldSpace && label->enabled())
+            frame.ui.push_back(
+                UiText{at, label->fontSize * pixelsPerUnit, label->color, label->text, label->align});
     }
 
     for (const GameObject* root : canvases) {
@@ -258,15 +307,21 @@ RenderFrame describeFrame(const Scene& scene, int width, int height) {
             RenderFrame& frame;
             int height;
             void operator()(const GameObject* o) const {
-                if (!o->activeSelf()) return;
+                if (!o->activeSelf())
+                    return;
                 const glm::vec3 p = o->position();
                 const glm::vec2 at{p.x, static_cast<float>(height) - p.y};
                 const glm::vec3 scale = o->lossyScale();
-                if (const auto* image = o->getComponent<Image>(); image && image->enabled() && !image->worldSpace)
-                    addImage(frame, *image, at, image->size * glm::vec2(std::abs(scale.x), std::abs(scale.y)) * 0.5f);
-                if (const auto* label = o->getComponent<TextLabel>(); label && label->enabled() && !label->worldSpace)
-                    frame.ui.push_back(UiText{at, label->fontSize * std::abs(scale.y), label->color, label->text, label->align});
-                for (const GameObject* c : o->children()) (*this)(c);
+                if (const auto* image = o->getComponent<Image>();
+                    image && image->enabled() && !image->worldSpace)
+                    addImage(frame, *image, at,
+                             image->size * glm::vec2(std::abs(scale.x), std::abs(scale.y)) * 0.5f);
+                if (const auto* label = o->getComponent<TextLabel>();
+                    label && label->enabled() && !label->worldSpace)
+                    frame.ui.push_back(UiText{at, label->fontSize * std::abs(scale.y), label->color,
+                                              label->text, label->align});
+                for (const GameObject* c : o->children())
+                    (*this)(c);
             }
         };
         Walk{frame, height}(root);

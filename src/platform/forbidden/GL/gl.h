@@ -1,2 +1,3 @@
 // Stands in for <GL/gl.h> in the game's include path, so that the game cannot reach a backend library.
-#error "the game reaches engine services through src/platform/include only: <GL/gl.h> belongs to an engine backend"
+#error                                                                                                       \
+    "the game reaches engine services through src/platform/include only: <GL/gl.h> belongs to an engine backend"

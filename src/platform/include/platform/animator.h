@@ -18,7 +18,7 @@ std::string_view enumName(Rig rig);
 
 class Animator final : public Component {
     TZ_COMPONENT(Animator)
-public:
+  public:
     Rig rig = Rig::Prop;
     std::map<std::string, float> floats;
     std::map<std::string, bool> bools;
@@ -38,10 +38,10 @@ public:
     void restart();
     int restartCount() const { return restarts_; }
 
-protected:
+  protected:
     void firstActivation() override;
 
-private:
+  private:
     std::map<std::string, float> initialFloats_;
     std::map<std::string, bool> initialBools_;
     std::map<std::string, int> initialInts_;

@@ -19,7 +19,7 @@ std::string_view enumName(ClickArgument kind);
 
 class Button final : public Component {
     TZ_COMPONENT(Button)
-public:
+  public:
     bool interactable = true;
     /// The tappable rectangle; zero takes the size of the object's Image. [Units: canvas units]
     glm::vec2 size{0.0f};

@@ -13,7 +13,7 @@ class Scene;
 
 class Camera final : public Component {
     TZ_COMPONENT(Camera)
-public:
+  public:
     /// Vertical field of view. [Units: degrees] [Limit: 1 .. 179]
     float fieldOfView = 50.0f;
     /// [Units: world units] [Limit: 0 < nearClip < farClip]
@@ -32,7 +32,7 @@ public:
     /// The scene's main camera: of the enabled cameras on active objects, the first to become so; or none.
     static Camera* main(const Scene& scene);
 
-protected:
+  protected:
     void liveChanged(bool live) override;
 };
 

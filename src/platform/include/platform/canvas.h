@@ -11,7 +11,7 @@ namespace tz {
 
 class Canvas final : public Behaviour {
     TZ_COMPONENT(Canvas)
-public:
+  public:
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
 
     void onEnabled() override { fit(); }
@@ -21,7 +21,7 @@ public:
     /// The point of `canvasObject`'s local space under a screen point (pixels, bottom-left origin).
     glm::vec2 screenToLocal(glm::vec2 screenPoint) const;
 
-private:
+  private:
     void fit();
 };
 

@@ -22,7 +22,7 @@ void stickAxes(const Scene& scene, glm::vec3& right, glm::vec3& up);
 
 class CharacterController final : public Component {
     TZ_COMPONENT(CharacterController)
-public:
+  public:
     /// Capsule, in the object's local space (the object's origin at the feet). [Units: m]
     float radius = 0.35f;
     float height = 1.8f;
@@ -47,10 +47,10 @@ public:
     BodyId body() const { return body_; }
     ColliderId capsule() const { return capsule_; }
 
-protected:
+  protected:
     void liveChanged(bool live) override;
 
-private:
+  private:
     friend class PhysicsSystem;
     glm::vec3 velocity_{0.0f};
     BodyId body_{};

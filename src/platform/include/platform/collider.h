@@ -12,7 +12,7 @@
 namespace tz {
 
 class Collider : public Component {
-public:
+  public:
     /// Centre of the shape in the object's local space. [Units: local units]
     glm::vec3 center{0.0f};
     /// A trigger senses overlaps and never pushes anything.
@@ -22,17 +22,17 @@ public:
     virtual ShapeDesc shape() const = 0;
     ColliderId id() const { return id_; }
 
-protected:
+  protected:
     void liveChanged(bool live) override;
 
-private:
+  private:
     friend class PhysicsSystem;
     ColliderId id_{};
 };
 
 class BoxCollider final : public Collider {
     TZ_COMPONENT(BoxCollider)
-public:
+  public:
     /// Full size along the local axes. [Units: local units] [Limit: > 0]
     glm::vec3 size{1.0f};
     ShapeDesc shape() const override;
@@ -40,7 +40,7 @@ public:
 
 class SphereCollider final : public Collider {
     TZ_COMPONENT(SphereCollider)
-public:
+  public:
     /// [Units: local units] [Limit: > 0]
     float radius = 0.5f;
     ShapeDesc shape() const override;
@@ -48,7 +48,7 @@ public:
 
 class CapsuleCollider final : public Collider {
     TZ_COMPONENT(CapsuleCollider)
-public:
+  public:
     /// Along the local Y axis; height includes the caps. [Units: local units] [Limit: > 0]
     float radius = 0.5f;
     float height = 2.0f;

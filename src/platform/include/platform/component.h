@@ -13,7 +13,7 @@ class GameObject;
 class Routine;
 
 class Component : public Object {
-public:
+  public:
     GameObject* gameObject() const { return owner_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
@@ -23,7 +23,7 @@ public:
     /// The owning object has been active at least once (behaviours: they have been created).
     bool activatedOnce() const { return activatedOnce_; }
 
-protected:
+  protected:
     /// The component became live (active and enabled) or stopped being live. Engine components attach to
     /// or detach from their service here; behaviours get their enabled/disabled events from it.
     virtual void liveChanged(bool live) { (void)live; }
@@ -32,7 +32,7 @@ protected:
     /// Called once right before the component is deleted.
     virtual void beingDestroyed() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     void refreshLive();
@@ -43,7 +43,7 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     // --- hooks (all optional) ----------------------------------------------------------------------------
     virtual void created() {}
     virtual void onEnabled() {}
@@ -76,14 +76,15 @@ public:
 
     bool hasStarted() const { return started_; }
 
-protected:
+  protected:
     void liveChanged(bool live) override;
     void firstActivation() override { created(); }
     void beingDestroyed() override {
-        if (activatedOnce()) destroyed();
+        if (activatedOnce())
+            destroyed();
     }
 
-private:
+  private:
     friend class Scene;
     bool started_ = false;
     bool startQueued_ = false;
@@ -91,10 +92,12 @@ private:
 
 /// Declares the class's type description; the .cpp registers it with TZ_REGISTER_TYPE.
 #define TZ_COMPONENT(Class)                                                                                  \
-public:                                                                                                      \
+  public:                                                                                                    \
     static const ::tz::TypeInfo& staticType();                                                               \
-    const ::tz::TypeInfo& type() const override { return staticType(); }                                     \
+    const ::tz::TypeInfo& type() const override {                                                            \
+        return staticType();                                                                                 \
+    }                                                                                                        \
                                                                                                              \
-private:
+  private:
 
 } // namespace tz

@@ -26,7 +26,7 @@ void setScreen(ScreenSize size);
 
 /// Owns the services and installs them for its lifetime. Only one may exist at a time.
 class Engine {
-public:
+  public:
     Engine(std::unique_ptr<Prefs> prefs, std::uint64_t seed, std::unique_ptr<SceneManager> scenes);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -37,7 +37,7 @@ public:
     Input& input() { return *input_; }
     SceneManager& scenes() { return *scenes_; }
 
-private:
+  private:
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<Input> input_;

@@ -10,7 +10,7 @@ namespace tz {
 
 class Falling final : public Behaviour {
     TZ_COMPONENT(Falling)
-public:
+  public:
     /// Height of the ground it lands on. [Units: world units]
     float groundHeight = 0.0f;
     /// [Units: world units/s²] [Limit: > 0]
@@ -24,7 +24,7 @@ public:
     }
     void tick() override;
 
-private:
+  private:
     float speed_ = 0.0f; ///< upward, negative while falling
     /// The placement version it came to rest at; 0 while not resting. A resting prop that nothing has moved
     /// since is not looked at again (a pile holds many coins).

@@ -12,7 +12,7 @@
 namespace tz {
 
 class FieldValue {
-public:
+  public:
     using List = std::vector<FieldValue>;
     /// Named values in the order the file gives them.
     using Members = std::vector<std::pair<std::string, FieldValue>>;
@@ -46,7 +46,7 @@ public:
     const List& items() const { return std::get<List>(value_); }
     const Members& members() const { return std::get<Members>(value_); }
 
-private:
+  private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, List, Members> value_;
 };
 

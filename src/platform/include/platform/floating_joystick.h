@@ -10,7 +10,7 @@ namespace tz {
 
 class FloatingJoystick final : public Behaviour {
     TZ_COMPONENT(FloatingJoystick)
-public:
+  public:
     /// The knob that follows the finger; a child of the base.
     Ref<Image> knob;
     /// Drag distance for full steering. [Units: canvas units] [Limit: > 0]
@@ -20,7 +20,7 @@ public:
     /// Whether the joystick is being dragged (and drawn).
     bool dragging() const { return dragging_; }
 
-private:
+  private:
     bool dragging_ = false;
 };
 

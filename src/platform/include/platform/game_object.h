@@ -3,10 +3,10 @@
 // an object owns its components. Everyone else keeps `Ref`s.
 #include "platform/object.h"
 
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ class Scene;
 struct TypeInfo;
 
 class GameObject final : public Object {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 
@@ -58,9 +58,9 @@ public:
     }
 
     glm::mat4 localToWorld() const;
-    /// Changes whenever the world placement may have changed (this object's or an ancestor's transform was set,
-    /// or the object was re-parented); equal values mean an unchanged placement. For services that follow
-    /// many objects and want to skip the ones that stood still.
+    /// Changes whenever the world placement may have changed (this object's or an ancestor's transform was
+    /// set, or the object was re-parented); equal values mean an unchanged placement. For services that
+    /// follow many objects and want to skip the ones that stood still.
     std::uint64_t placementVersion() const { return chainVersion(); }
     glm::vec3 position() const;
     glm::quat rotation() const;
@@ -85,18 +85,15 @@ public:
     // --- components ------------------------------------------------------------------------------------
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* addComponent(const TypeInfo& type);
-    template <typename T>
-    T* addComponent();
-    template <typename T>
-    T* getComponent() const;
-    template <typename T>
-    T* getComponentInParent() const;
+    template <typename T> T* addComponent();
+    template <typename T> T* getComponent() const;
+    template <typename T> T* getComponentInParent() const;
     Component* getComponent(const TypeInfo& type) const;
     /// Removes and deletes a component at once (a body taken off a picked-up piece). It gets its last
     /// events (disabled, destroyed) inside this call.
     void removeComponent(Component* component);
 
-private:
+  private:
     friend class Scene;
     void attachComponent(std::unique_ptr<Component> component);
     void updateActivation(bool wasActive);
@@ -134,22 +131,21 @@ private:
 
 namespace tz {
 
-template <typename T>
-T* GameObject::addComponent() {
+template <typename T> T* GameObject::addComponent() {
     return static_cast<T*>(addComponent(T::staticType()));
 }
 
-template <typename T>
-T* GameObject::getComponent() const {
+template <typename T> T* GameObject::getComponent() const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            return t;
     return nullptr;
 }
 
-template <typename T>
-T* GameObject::getComponentInParent() const {
+template <typename T> T* GameObject::getComponentInParent() const {
     for (const GameObject* o = this; o; o = o->parent_)
-        if (T* t = o->getComponent<T>()) return t;
+        if (T* t = o->getComponent<T>())
+            return t;
     return nullptr;
 }
 

@@ -12,8 +12,7 @@
 namespace tz {
 
 /// A handle to an item of kind `Tag`. Index 0 is none.
-template <typename Tag>
-struct Handle {
+template <typename Tag> struct Handle {
     std::uint32_t index = 0;
     std::uint32_t generation = 0;
     explicit operator bool() const { return index != 0; }
@@ -21,9 +20,8 @@ struct Handle {
 };
 
 /// Items of type T addressed by `Handle<Tag>`. Single-threaded.
-template <typename T, typename Tag>
-class HandleTable {
-public:
+template <typename T, typename Tag> class HandleTable {
+  public:
     using Id = Handle<Tag>;
 
     Id add(T value) {
@@ -50,7 +48,8 @@ public:
     }
     /// The item, or nullptr when the handle is none or its item has been removed.
     T* find(Id id) {
-        if (id.index >= slots_.size()) return nullptr;
+        if (id.index >= slots_.size())
+            return nullptr;
         Slot& slot = slots_[id.index];
         return slot.live && slot.generation == id.generation ? &slot.value : nullptr;
     }
@@ -65,13 +64,13 @@ public:
     Id handleAt(std::uint32_t index) const { return {index, slots_[index].generation}; }
 
     /// Visits the live items in slot order: f(item, handle).
-    template <typename F>
-    void forEach(F&& f) {
+    template <typename F> void forEach(F&& f) {
         for (std::uint32_t i = 1; i < slots_.size(); ++i)
-            if (slots_[i].live) f(slots_[i].value, Id{i, slots_[i].generation});
+            if (slots_[i].live)
+                f(slots_[i].value, Id{i, slots_[i].generation});
     }
 
-private:
+  private:
     struct Slot {
         T value{};
         std::uint32_t generation = 1;
@@ -88,8 +87,7 @@ private:
 
 } // namespace tz
 
-template <typename Tag>
-struct std::hash<tz::Handle<Tag>> {
+template <typename Tag> struct std::hash<tz::Handle<Tag>> {
     std::size_t operator()(tz::Handle<Tag> h) const noexcept {
         return std::hash<std::uint64_t>{}(std::uint64_t{h.generation} << 32 | h.index);
     }

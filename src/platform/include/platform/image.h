@@ -15,7 +15,7 @@ std::string_view enumName(ImageShape shape);
 
 class Image final : public Component {
     TZ_COMPONENT(Image)
-public:
+  public:
     glm::vec4 color{1.0f};
     /// Width and height. [Units: canvas units on a canvas, world units in world space]
     glm::vec2 size{100.0f, 100.0f};

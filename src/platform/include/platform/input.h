@@ -9,7 +9,7 @@
 namespace tz {
 
 class Input {
-public:
+  public:
     // --- what behaviours read ------------------------------------------------------------------------------
     /// The primary pointer went down in this frame.
     bool pointerPressed() const { return pressedThisFrame_; }
@@ -32,7 +32,7 @@ public:
     /// Ends the frame's one-shot events (presses); held state stays.
     void endFrame();
 
-private:
+  private:
     bool pressedThisFrame_ = false;
     bool held_ = false;
     glm::vec2 position_{0.0f};

@@ -10,7 +10,7 @@ namespace tz {
 
 class LineRenderer final : public Component {
     TZ_COMPONENT(LineRenderer)
-public:
+  public:
     glm::vec3 start{0.0f};
     glm::vec3 end{0.0f};
     /// [Units: world units]

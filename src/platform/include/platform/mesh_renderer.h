@@ -15,7 +15,7 @@ std::string_view enumName(MeshKind kind);
 
 class MeshRenderer final : public Component {
     TZ_COMPONENT(MeshRenderer)
-public:
+  public:
     MeshKind mesh = MeshKind::Box;
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
     /// Placement of the mesh in the object's local space. [Units: local units, degrees]

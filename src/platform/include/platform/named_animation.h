@@ -14,7 +14,7 @@ std::string_view enumName(Clip clip);
 
 class NamedAnimation final : public Component {
     TZ_COMPONENT(NamedAnimation)
-public:
+  public:
     Clip clip = Clip::Pulse;
     /// Cycles per second (loops) or the length of one-shot clips' play. [Units: 1/s]
     float speed = 1.0f;
@@ -24,10 +24,10 @@ public:
     float age() const;
     int restartCount() const { return restarts_; }
 
-protected:
+  protected:
     void liveChanged(bool live) override;
 
-private:
+  private:
     double startedAt_ = 0.0;
     int restarts_ = 0;
 };

@@ -11,7 +11,7 @@ namespace tz {
 
 class NavAgent final : public Component {
     TZ_COMPONENT(NavAgent)
-public:
+  public:
     /// Top walking speed. [Units: m/s] [Limit: >= 0]
     float speed = 3.5f;
     /// [Units: m/s²]
@@ -29,10 +29,10 @@ public:
     glm::vec3 velocity() const;
     void setSpeed(float metresPerSecond);
 
-protected:
+  protected:
     void liveChanged(bool live) override;
 
-private:
+  private:
     friend class NavigationSystem;
     int agent_ = -1;
     glm::vec3 destination_{0.0f};

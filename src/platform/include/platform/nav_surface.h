@@ -10,7 +10,7 @@ namespace tz {
 
 class NavSurface final : public Component {
     TZ_COMPONENT(NavSurface)
-public:
+  public:
     /// [Units: local units]
     glm::vec3 center{0.0f};
     glm::vec3 size{10.0f, 0.1f, 10.0f};

@@ -14,20 +14,20 @@ using ObjectHandle = Handle<struct ObjectTag>;
 
 /// Base of everything a `Ref` can point at. Registers itself for its whole lifetime.
 class Object {
-public:
+  public:
     Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object();
     ObjectHandle handle() const { return handle_; }
 
-private:
+  private:
     ObjectHandle handle_;
 };
 
 /// The table of live objects. Single-threaded, like the rest of the game.
 class ObjectTable {
-public:
+  public:
     static ObjectHandle add(Object* object) { return table().add(object); }
     static void remove(ObjectHandle handle) { table().remove(handle); }
     static Object* find(ObjectHandle handle) {
@@ -35,20 +35,18 @@ public:
         return found ? *found : nullptr;
     }
 
-private:
+  private:
     static HandleTable<Object*, ObjectTag>& table();
 };
 
 /// A weak reference to a game object or component. Reads as none after the target is destroyed.
-template <typename T>
-class Ref {
-public:
+template <typename T> class Ref {
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : handle_(target ? static_cast<const Object*>(target)->handle() : ObjectHandle{}) {}
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const { return static_cast<T*>(ObjectTable::find(handle_)); }
     T* operator->() const { return get(); }
@@ -59,7 +57,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
-private:
+  private:
     ObjectHandle handle_;
 };
 

@@ -14,7 +14,7 @@ std::string_view enumName(ParticleKind kind);
 
 class ParticleEffect final : public Component {
     TZ_COMPONENT(ParticleEffect)
-public:
+  public:
     ParticleKind kind = ParticleKind::Sparkles;
     glm::vec4 color{1.0f, 0.85f, 0.3f, 1.0f};
     /// Length of one burst. [Units: s]
@@ -30,10 +30,10 @@ public:
     float age() const;
     int playCount() const { return playCount_; }
 
-protected:
+  protected:
     void liveChanged(bool live) override;
 
-private:
+  private:
     bool playing_ = false;
     double startedAt_ = 0.0;
     int playCount_ = 0;

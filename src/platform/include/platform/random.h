@@ -7,7 +7,7 @@
 namespace tz {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
     void reseed(std::uint64_t seed) { engine_.seed(seed); }
     /// A whole number from `minInclusive` up to but excluding `maxExclusive`; `minInclusive` when the range
@@ -16,7 +16,7 @@ public:
     /// A decimal from `min` to `max`, both included.
     float range(float min, float max);
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

@@ -12,9 +12,8 @@ struct Error {
     std::string message;
 };
 
-template <typename T>
-class [[nodiscard]] Result {
-public:
+template <typename T> class [[nodiscard]] Result {
+  public:
     Result(T value) : state_(std::move(value)) {}
     Result(Error error) : state_(std::move(error)) {}
 
@@ -37,7 +36,7 @@ public:
         return std::get<Error>(state_).message;
     }
 
-private:
+  private:
     std::variant<T, Error> state_;
 };
 

@@ -14,17 +14,17 @@ std::string_view enumName(BodyKind kind);
 
 class Rigidbody final : public Component {
     TZ_COMPONENT(Rigidbody)
-public:
+  public:
     BodyKind kind = BodyKind::Dynamic;
     /// [Units: kg] [Limit: > 0]
     float mass = 1.0f;
 
     BodyId id() const { return id_; }
 
-protected:
+  protected:
     void liveChanged(bool live) override;
 
-private:
+  private:
     friend class PhysicsSystem;
     BodyId id_{};
 };

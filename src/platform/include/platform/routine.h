@@ -18,10 +18,12 @@ namespace tz {
 class Behaviour;
 
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type {
         float waitSeconds = 0.0f;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -32,7 +34,8 @@ public:
     Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
     Routine& operator=(Routine&&) = delete;
     ~Routine() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
     }
     Handle release() {
         Handle h = handle_;
@@ -40,7 +43,7 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_;
 };
@@ -53,13 +56,17 @@ struct WaitSeconds {
 };
 
 /// Suspends the routine for `seconds` of game time. [Units: s] [Limit: >= 0]
-inline WaitSeconds wait(float seconds) { return {seconds}; }
+inline WaitSeconds wait(float seconds) {
+    return {seconds};
+}
 /// Suspends the routine until the next frame.
-inline WaitSeconds nextFrame() { return {0.0f}; }
+inline WaitSeconds nextFrame() {
+    return {0.0f};
+}
 
 /// The running routines of one scene.
 class Routines {
-public:
+  public:
     ~Routines();
     void start(Behaviour& owner, Routine routine, double now, long frame);
     /// Stops the owner's routines; one that is running right now ends at its next wait.
@@ -69,7 +76,7 @@ public:
     std::size_t size() const { return entries_.size(); }
     void reserve(std::size_t n) { entries_.reserve(n); }
 
-private:
+  private:
     struct Entry {
         Ref<Behaviour> owner;
         Routine::Handle handle;

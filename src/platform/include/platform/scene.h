@@ -33,7 +33,7 @@ struct LevelSettings {
 
 /// An engine service that lives with a scene (physics, navigation): created on first use.
 class SceneService {
-public:
+  public:
     virtual ~SceneService() = default;
     /// Runs in phase (1) of every frame. [Units: s]
     virtual void fixedStep(float dt) { (void)dt; }
@@ -42,7 +42,7 @@ public:
 };
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -67,13 +67,12 @@ public:
     GameObject* findById(std::string_view id) const;
     GameObject* findByName(std::string_view name) const;
     /// Visits every object depth-first in scene order (roots in order, children in order).
-    template <typename F>
-    void forEachObject(F&& visit) const;
+    template <typename F> void forEachObject(F&& visit) const;
     /// The components of type T on objects active in the hierarchy, in scene order.
-    template <typename T>
-    std::vector<T*> findAll() const;
+    template <typename T> std::vector<T*> findAll() const;
 
-    // --- running ---------------------------------------------------------------------------------------------
+    // --- running
+    // ---------------------------------------------------------------------------------------------
     /// Starts delivering events: every behaviour on an active object receives created then enabled, all of
     /// them before any started.
     void activate();
@@ -90,12 +89,10 @@ public:
     Tweens& tweens() { return tweens_; }
 
     /// The scene's service of type S, created on first use.
-    template <typename S>
-    S& service();
-    template <typename S>
-    S* findService() const;
+    template <typename S> S& service();
+    template <typename S> S* findService() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Behaviour;
@@ -136,42 +133,44 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
 };
 
-template <typename F>
-void Scene::forEachObject(F&& visit) const {
+template <typename F> void Scene::forEachObject(F&& visit) const {
     struct Walk {
         F& f;
         void operator()(GameObject* o) const {
             f(o);
-            for (GameObject* c : o->children()) (*this)(c);
+            for (GameObject* c : o->children())
+                (*this)(c);
         }
     } walk{visit};
-    for (GameObject* r : roots_) walk(r);
+    for (GameObject* r : roots_)
+        walk(r);
 }
 
-template <typename T>
-std::vector<T*> Scene::findAll() const {
+template <typename T> std::vector<T*> Scene::findAll() const {
     std::vector<T*> found;
     forEachObject([&](GameObject* o) {
-        if (!o->activeInHierarchy() || o->destroyPending()) return;
+        if (!o->activeInHierarchy() || o->destroyPending())
+            return;
         for (const auto& c : o->components())
-            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                found.push_back(t);
     });
     return found;
 }
 
-template <typename S>
-S& Scene::service() {
-    if (S* s = findService<S>()) return *s;
+template <typename S> S& Scene::service() {
+    if (S* s = findService<S>())
+        return *s;
     auto created = std::make_unique<S>(*this);
     S& ref = *created;
     addService(typeid(S), std::move(created));
     return ref;
 }
 
-template <typename S>
-S* Scene::findService() const {
+template <typename S> S* Scene::findService() const {
     for (const auto& [type, s] : services_)
-        if (type == typeid(S)) return static_cast<S*>(s.get());
+        if (type == typeid(S))
+            return static_cast<S*>(s.get());
     return nullptr;
 }
 

@@ -17,7 +17,7 @@ class Scene;
 /// A background load. The file is read and parsed on another thread; the scene is built and shown on the
 /// main thread, between two frames, once loading has finished and activation is allowed.
 class AsyncSceneLoad {
-public:
+  public:
     /// While false, a finished load waits. Default true.
     bool allowSceneActivation = true;
     /// The scene has been shown.
@@ -25,7 +25,7 @@ public:
     /// 0 to 0.9 while loading, 0.9 when loaded and held back, 1 when shown.
     float progress() const;
 
-private:
+  private:
     friend class SceneManager;
     struct Parsing; // the file being read and parsed on another thread
     std::string name_;
@@ -34,7 +34,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(std::filesystem::path scenesFolder);
     ~SceneManager();
 
@@ -58,7 +58,7 @@ public:
     /// Called when a scene has been activated, before its first frame.
     std::function<void(Scene&)> onActivated;
 
-private:
+  private:
     void show(std::unique_ptr<Scene> scene);
     std::filesystem::path folder_;
     std::unordered_map<std::string, std::filesystem::path> files_;

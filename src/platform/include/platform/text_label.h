@@ -18,7 +18,7 @@ std::string_view enumName(TextAlign align);
 
 class TextLabel final : public Component {
     TZ_COMPONENT(TextLabel)
-public:
+  public:
     std::string text;
     glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
     /// Letter height. [Units: canvas units on a canvas, world units in world space]

@@ -13,7 +13,7 @@ class Behaviour;
 struct MethodInfo;
 
 class Timers {
-public:
+  public:
     /// Calls `method` on `owner` at game time `due`, then every `period` seconds when `period` > 0
     /// (a repeating call with period 0 fires once per frame). [Units: s]
     void schedule(Behaviour& owner, const MethodInfo& method, double due, float period, bool repeating);
@@ -24,7 +24,7 @@ public:
     std::size_t size() const { return heap_.size() + arriving_.size(); }
     void reserve(std::size_t n) { heap_.reserve(n); }
 
-private:
+  private:
     struct Entry {
         double due;
         std::uint64_t sequence;

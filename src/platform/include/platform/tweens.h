@@ -17,11 +17,12 @@ class GameObject;
 enum class TweenKind { Move, LocalMove, Rotate, LocalRotate, Scale };
 
 class Tweens {
-public:
+  public:
     using Completion = std::function<void()>;
 
     /// Moves the world position to `to` over `duration` seconds.
-    void move(GameObject& target, glm::vec3 to, float duration, Ease curve = kDefaultEase, Completion done = {});
+    void move(GameObject& target, glm::vec3 to, float duration, Ease curve = kDefaultEase,
+              Completion done = {});
     void localMove(GameObject& target, glm::vec3 to, float duration, Ease curve = kDefaultEase,
                    Completion done = {});
     /// Turns the world rotation to the Euler angles `degrees`, the shortest way.
@@ -29,7 +30,8 @@ public:
                 Completion done = {});
     void localRotate(GameObject& target, glm::vec3 degrees, float duration, Ease curve = kDefaultEase,
                      Completion done = {});
-    void scale(GameObject& target, glm::vec3 to, float duration, Ease curve = kDefaultEase, Completion done = {});
+    void scale(GameObject& target, glm::vec3 to, float duration, Ease curve = kDefaultEase,
+               Completion done = {});
 
     /// Stops every tween of `target` where it is; no completion action runs.
     void kill(const GameObject& target);
@@ -42,7 +44,7 @@ public:
     /// The game time that new tweens start at. Set by the scene each frame. [Units: s]
     void setClock(double now) { now_ = now; }
 
-private:
+  private:
     struct Tween {
         Ref<GameObject> target;
         TweenKind kind;
@@ -66,6 +68,10 @@ private:
 
 namespace tz {
 /// Level files name curves by their enumerator names.
-inline std::optional<Ease> parseEnum(std::string_view name, Ease*) { return easeFromName(name); }
-inline std::string_view enumName(Ease curve) { return easeName(curve); }
+inline std::optional<Ease> parseEnum(std::string_view name, Ease*) {
+    return easeFromName(name);
+}
+inline std::string_view enumName(Ease curve) {
+    return easeName(curve);
+}
 } // namespace tz

@@ -9,25 +9,26 @@
 #include "platform/game_object.h"
 
 #include <deque>
-#include <map>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <map>
 #include <optional>
 #include <type_traits>
 
 namespace tz {
 
-template <typename M, typename Enable = void>
-struct FieldTraits;
+template <typename M, typename Enable = void> struct FieldTraits;
 
 using FieldLoad = Result<bool>;
-inline FieldLoad fieldError(std::string message) { return Error{std::move(message)}; }
+inline FieldLoad fieldError(std::string message) {
+    return Error{std::move(message)};
+}
 
-template <>
-struct FieldTraits<bool> {
+template <> struct FieldTraits<bool> {
     static constexpr const char* expected = "true or false";
     static FieldLoad load(bool& v, const FieldValue& j, const IdResolver&) {
-        if (!j.isBool()) return fieldError("expected true or false");
+        if (!j.isBool())
+            return fieldError("expected true or false");
         v = j.asBool();
         return true;
     }
@@ -35,13 +36,14 @@ struct FieldTraits<bool> {
     static void copy(const bool& s, bool& d, const CopyRemap&) { d = s; }
 };
 
-template <>
-struct FieldTraits<int> {
+template <> struct FieldTraits<int> {
     static constexpr const char* expected = "an integer";
     static FieldLoad load(int& v, const FieldValue& j, const IdResolver&) {
-        if (!j.isInteger()) return fieldError("expected an integer");
+        if (!j.isInteger())
+            return fieldError("expected an integer");
         const auto wide = j.asInteger();
-        if (wide < INT32_MIN || wide > INT32_MAX) return fieldError("integer out of the 32-bit range");
+        if (wide < INT32_MIN || wide > INT32_MAX)
+            return fieldError("integer out of the 32-bit range");
         v = static_cast<int>(wide);
         return true;
     }
@@ -49,11 +51,11 @@ struct FieldTraits<int> {
     static void copy(const int& s, int& d, const CopyRemap&) { d = s; }
 };
 
-template <>
-struct FieldTraits<float> {
+template <> struct FieldTraits<float> {
     static constexpr const char* expected = "a number";
     static FieldLoad load(float& v, const FieldValue& j, const IdResolver&) {
-        if (!j.isNumber()) return fieldError("expected a number");
+        if (!j.isNumber())
+            return fieldError("expected a number");
         v = static_cast<float>(j.asNumber());
         return true;
     }
@@ -61,11 +63,11 @@ struct FieldTraits<float> {
     static void copy(const float& s, float& d, const CopyRemap&) { d = s; }
 };
 
-template <>
-struct FieldTraits<std::string> {
+template <> struct FieldTraits<std::string> {
     static constexpr const char* expected = "a string";
     static FieldLoad load(std::string& v, const FieldValue& j, const IdResolver&) {
-        if (!j.isString()) return fieldError("expected a string");
+        if (!j.isString())
+            return fieldError("expected a string");
         v = j.asString();
         return true;
     }
@@ -73,47 +75,46 @@ struct FieldTraits<std::string> {
     static void copy(const std::string& s, std::string& d, const CopyRemap&) { d = s; }
 };
 
-template <int N>
-struct VectorFieldTraits {
+template <int N> struct VectorFieldTraits {
     using V = glm::vec<N, float, glm::defaultp>;
     static FieldLoad load(V& v, const FieldValue& j, const IdResolver&) {
         if (!j.isList() || j.items().size() != N)
             return fieldError("expected an array of " + std::to_string(N) + " numbers");
         for (int i = 0; i < N; ++i) {
             const FieldValue& e = j.items()[static_cast<size_t>(i)];
-            if (!e.isNumber()) return fieldError("expected an array of " + std::to_string(N) + " numbers");
+            if (!e.isNumber())
+                return fieldError("expected an array of " + std::to_string(N) + " numbers");
             v[i] = static_cast<float>(e.asNumber());
         }
         return true;
     }
     static FieldValue save(const V& v) {
         FieldValue::List a;
-        for (int i = 0; i < N; ++i) a.emplace_back(v[i]);
+        for (int i = 0; i < N; ++i)
+            a.emplace_back(v[i]);
         return a;
     }
     static void copy(const V& s, V& d, const CopyRemap&) { d = s; }
 };
-template <>
-struct FieldTraits<glm::vec2> : VectorFieldTraits<2> {
+template <> struct FieldTraits<glm::vec2> : VectorFieldTraits<2> {
     static constexpr const char* expected = "[x, y]";
 };
-template <>
-struct FieldTraits<glm::vec3> : VectorFieldTraits<3> {
+template <> struct FieldTraits<glm::vec3> : VectorFieldTraits<3> {
     static constexpr const char* expected = "[x, y, z]";
 };
-template <>
-struct FieldTraits<glm::vec4> : VectorFieldTraits<4> {
+template <> struct FieldTraits<glm::vec4> : VectorFieldTraits<4> {
     static constexpr const char* expected = "[r, g, b, a]";
 };
 
 /// Enums name their values in level files: `parseEnum(name, E*)` and `enumName(E)` found by lookup.
-template <typename E>
-struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+template <typename E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr const char* expected = "a name";
     static FieldLoad load(E& v, const FieldValue& j, const IdResolver&) {
-        if (!j.isString()) return fieldError("expected a name");
+        if (!j.isString())
+            return fieldError("expected a name");
         const std::optional<E> parsed = parseEnum(j.asString(), static_cast<E*>(nullptr));
-        if (!parsed) return fieldError("unknown name '" + j.asString() + "'");
+        if (!parsed)
+            return fieldError("unknown name '" + j.asString() + "'");
         v = *parsed;
         return true;
     }
@@ -125,17 +126,18 @@ inline FieldValue saveObjectId(const GameObject* o) {
     return o ? FieldValue(o->id) : FieldValue();
 }
 
-template <>
-struct FieldTraits<Ref<GameObject>> {
+template <> struct FieldTraits<Ref<GameObject>> {
     static constexpr const char* expected = "an object id or null";
     static FieldLoad load(Ref<GameObject>& v, const FieldValue& j, const IdResolver& ids) {
         if (j.isNull()) {
             v = nullptr;
             return true;
         }
-        if (!j.isString()) return fieldError("expected an object id or null");
+        if (!j.isString())
+            return fieldError("expected an object id or null");
         GameObject* o = ids.objectById(j.asString());
-        if (!o) return fieldError("reference to a missing id '" + j.asString() + "'");
+        if (!o)
+            return fieldError("reference to a missing id '" + j.asString() + "'");
         v = o;
         return true;
     }
@@ -145,20 +147,22 @@ struct FieldTraits<Ref<GameObject>> {
     }
 };
 
-template <typename T>
-struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+template <typename T> struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static constexpr const char* expected = "an object id or null";
     static FieldLoad load(Ref<T>& v, const FieldValue& j, const IdResolver& ids) {
         if (j.isNull()) {
             v = nullptr;
             return true;
         }
-        if (!j.isString()) return fieldError("expected an object id or null");
+        if (!j.isString())
+            return fieldError("expected an object id or null");
         const std::string& id = j.asString();
         GameObject* o = ids.objectById(id);
-        if (!o) return fieldError("reference to a missing id '" + id + "'");
+        if (!o)
+            return fieldError("reference to a missing id '" + id + "'");
         T* c = o->getComponent<T>();
-        if (!c) return fieldError("object '" + id + "' has no " + T::staticType().name);
+        if (!c)
+            return fieldError("object '" + id + "' has no " + T::staticType().name);
         v = c;
         return true;
     }
@@ -168,12 +172,12 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     }
 };
 
-template <typename Seq>
-struct SequenceFieldTraits {
+template <typename Seq> struct SequenceFieldTraits {
     using E = typename Seq::value_type;
     static constexpr const char* expected = "an array";
     static FieldLoad load(Seq& v, const FieldValue& j, const IdResolver& ids) {
-        if (!j.isList()) return fieldError("expected an array");
+        if (!j.isList())
+            return fieldError("expected an array");
         Seq out;
         for (size_t i = 0; i < j.items().size(); ++i) {
             E e{};
@@ -193,7 +197,8 @@ struct SequenceFieldTraits {
     }
     static FieldValue save(const Seq& v) {
         FieldValue::List a;
-        for (const E& e : v) a.push_back(FieldTraits<E>::save(e));
+        for (const E& e : v)
+            a.push_back(FieldTraits<E>::save(e));
         return a;
     }
     static void copy(const Seq& s, Seq& d, const CopyRemap& remap) {
@@ -205,22 +210,21 @@ struct SequenceFieldTraits {
         }
     }
 };
-template <typename E>
-struct FieldTraits<std::vector<E>> : SequenceFieldTraits<std::vector<E>> {};
-template <typename E>
-struct FieldTraits<std::deque<E>> : SequenceFieldTraits<std::deque<E>> {};
+template <typename E> struct FieldTraits<std::vector<E>> : SequenceFieldTraits<std::vector<E>> {};
+template <typename E> struct FieldTraits<std::deque<E>> : SequenceFieldTraits<std::deque<E>> {};
 
 /// A JSON object of named values ({"MoveSpeed": 0.2}).
-template <typename E>
-struct FieldTraits<std::map<std::string, E>> {
+template <typename E> struct FieldTraits<std::map<std::string, E>> {
     static constexpr const char* expected = "an object of named values";
     static FieldLoad load(std::map<std::string, E>& v, const FieldValue& j, const IdResolver& ids) {
-        if (!j.isMembers()) return fieldError("expected an object of named values");
+        if (!j.isMembers())
+            return fieldError("expected an object of named values");
         std::map<std::string, E> out;
         for (const auto& [key, value] : j.members()) {
             E e{};
             auto r = FieldTraits<E>::load(e, value, ids);
-            if (!r) return fieldError(key + ": " + r.error());
+            if (!r)
+                return fieldError(key + ": " + r.error());
             out.emplace(key, std::move(e));
         }
         v = std::move(out);
@@ -228,18 +232,19 @@ struct FieldTraits<std::map<std::string, E>> {
     }
     static FieldValue save(const std::map<std::string, E>& v) {
         FieldValue::Members o;
-        for (const auto& [k, e] : v) o.emplace_back(k, FieldTraits<E>::save(e));
+        for (const auto& [k, e] : v)
+            o.emplace_back(k, FieldTraits<E>::save(e));
         return o;
     }
     static void copy(const std::map<std::string, E>& s, std::map<std::string, E>& d, const CopyRemap& remap) {
         d.clear();
-        for (const auto& [k, e] : s) FieldTraits<E>::copy(e, d[k], remap);
+        for (const auto& [k, e] : s)
+            FieldTraits<E>::copy(e, d[k], remap);
     }
 };
 
-template <typename T>
-class TypeBuilder {
-public:
+template <typename T> class TypeBuilder {
+  public:
     explicit TypeBuilder(std::string name) {
         info_.name = std::move(name);
         info_.isBehaviour = std::is_base_of_v<Behaviour, T>;
@@ -252,8 +257,7 @@ public:
 
     /// A field of T, or of a base class of T (colliders share `center` and `isTrigger`).
     template <typename M, typename C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& field(std::string name, M C::*member) {
+    requires std::is_base_of_v<C, T> TypeBuilder& field(std::string name, M C::*member) {
         using Traits = FieldTraits<M>;
         FieldInfo f;
         f.name = std::move(name);
@@ -269,8 +273,7 @@ public:
         return *this;
     }
 
-    template <auto Method>
-    TypeBuilder& method(std::string name) {
+    template <auto Method> TypeBuilder& method(std::string name) {
         MethodInfo m;
         m.name = std::move(name);
         using Ptr = decltype(Method);
@@ -280,7 +283,8 @@ public:
             m.argument = CallArgument::Kind::Int;
             m.call = [](Component& c, const CallArgument& a) { (static_cast<T&>(c).*Method)(a.intValue); };
         } else {
-            static_assert(std::is_invocable_v<Ptr, T&, GameObject*>, "methods take nothing, an int or an object");
+            static_assert(std::is_invocable_v<Ptr, T&, GameObject*>,
+                          "methods take nothing, an int or an object");
             m.argument = CallArgument::Kind::Object;
             m.call = [](Component& c, const CallArgument& a) { (static_cast<T&>(c).*Method)(a.object); };
         }
@@ -302,7 +306,7 @@ public:
 
     const TypeInfo& done() { return TypeRegistry::add(std::move(info_)); }
 
-private:
+  private:
     TypeInfo info_;
 };
 
@@ -313,7 +317,7 @@ private:
 #define TZ_REGISTER_TYPE(Class, ...)                                                                         \
     const ::tz::TypeInfo& Class::staticType() {                                                              \
         using Self = Class;                                                                                  \
-        static const ::tz::TypeInfo& info = ::tz::TypeBuilder<Self>(#Class) __VA_ARGS__.done();             \
+        static const ::tz::TypeInfo& info = ::tz::TypeBuilder<Self>(#Class) __VA_ARGS__.done();              \
         return info;                                                                                         \
     }                                                                                                        \
     [[maybe_unused]] static const ::tz::TypeInfo& tzRegistered##Class = Class::staticType();

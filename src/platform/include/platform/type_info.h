@@ -20,14 +20,14 @@ class GameObject;
 
 /// Resolves level-file ids while loading, and names objects while saving.
 class IdResolver {
-public:
+  public:
     virtual ~IdResolver() = default;
     virtual GameObject* objectById(std::string_view id) const = 0;
 };
 
 /// Maps originals to copies while instantiating; returns the original when it is outside the copied tree.
 class CopyRemap {
-public:
+  public:
     virtual ~CopyRemap() = default;
     virtual GameObject* object(GameObject* original) const = 0;
     virtual Component* component(Component* original) const = 0;
@@ -75,12 +75,12 @@ struct TypeInfo {
 
 /// Every component class, by its type name as level files write it.
 class TypeRegistry {
-public:
+  public:
     static const TypeInfo* find(std::string_view name);
     static const TypeInfo& add(TypeInfo info);
     static std::vector<const TypeInfo*> all();
 
-private:
+  private:
     static std::unordered_map<std::string, std::unique_ptr<TypeInfo>>& types();
 };
 
