@@ -53,10 +53,8 @@ std::unique_ptr<Engine> startLevel(int visitors) {
 }
 
 void runGameSeconds(Engine& engine, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFixedStep); ++i) {
-        engine.scenes().frame(kFixedStep);
-        engine.prefs().flush();
-    }
+    for (int i = 0; i < static_cast<int>(seconds / kFixedStep); ++i)
+        engine.frame(kFixedStep);
 }
 
 void simulate(benchmark::State& state, int visitors) {

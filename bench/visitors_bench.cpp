@@ -103,17 +103,17 @@ void BM_VisitorFrame(benchmark::State& state) {
     }
     tz::Scene& zoo = **scene;
     zoo.activate();
-    zoo.frame(tz::kFixedStep); // builds the navmesh and the pool
+    engine.frame(zoo, tz::kFixedStep); // builds the navmesh and the pool
     tz::CustomerManager& manager = *zoo.findById("manager")->getComponent<tz::CustomerManager>();
     for (int i = 0; i < visitors; ++i)
         manager.CustomerControlling();
     for (int i = 0; i < 10 * 60; ++i)
-        zoo.frame(tz::kFixedStep); // ten seconds: some stand, most walk
+        engine.frame(zoo, tz::kFixedStep); // ten seconds: some stand, most walk
 
     long out = 0, walking = 0, frames = 0;
     for (auto _ : state) {
         manager.CustomerControlling();
-        zoo.frame(tz::kFixedStep);
+        engine.frame(zoo, tz::kFixedStep);
         if (++frames % 60 != 0)
             continue;
         state.PauseTiming();

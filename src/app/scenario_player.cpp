@@ -32,9 +32,14 @@ void ScenarioPlayer::afterFrame() {
     releaseKeys_.clear();
 }
 
-void ScenarioPlayer::beforeFrame(SceneManager& scenes, double now) {
+bool ScenarioPlayer::beforeFrame(double now) {
+    play(now);
+    return !quit_ && !(endsWithScript && finished());
+}
+
+void ScenarioPlayer::play(double now) {
     if (walk_) {
-        Scene* scene = scenes.active();
+        Scene* scene = scenes().active();
         const KeeperSteering::State state = scene ? walk_->steer(*scene, now) : KeeperSteering::State::GaveUp;
         if (state == KeeperSteering::State::Walking)
             return;
@@ -51,15 +56,15 @@ void ScenarioPlayer::beforeFrame(SceneManager& scenes, double now) {
         return;
     while (next_ < script_.commands.size() && !quit_) {
         const ScenarioCommand& cmd = script_.commands[next_++];
-        if (!start(cmd, scenes, now))
+        if (!start(cmd, now))
             return;
     }
 }
 
-bool ScenarioPlayer::start(const ScenarioCommand& cmd, SceneManager& scenes, double now) {
+bool ScenarioPlayer::start(const ScenarioCommand& cmd, double now) {
     using Kind = ScenarioCommand::Kind;
     const std::string where = script_.label + ":" + std::to_string(cmd.line) + ": ";
-    Scene* scene = scenes.active();
+    Scene* scene = scenes().active();
     switch (cmd.kind) {
     case Kind::Wait:
         busyUntil_ = now + cmd.a;
@@ -111,10 +116,7 @@ bool ScenarioPlayer::start(const ScenarioCommand& cmd, SceneManager& scenes, dou
         return true;
     }
     case Kind::Screenshot:
-        if (takeScreenshot)
-            takeScreenshot(cmd.text);
-        else
-            notice(where + "screenshot " + cmd.text + ": this run renders no pictures");
+        requestScreenshot(cmd.text);
         return true;
     case Kind::Quit:
         quit_ = true;

@@ -2,37 +2,40 @@
 // Plays a scenario script into a run: before each frame it applies the input the script asks for at that
 // game time, and carries out its tool commands (snapshot, prefs, screenshot, quit).
 #include "app/scenario_script.h"
+#include "platform/engine.h"
 
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tz {
 
 class SceneManager;
 class KeeperSteering;
 
-class ScenarioPlayer {
+class ScenarioPlayer final : public FrameInput {
   public:
     explicit ScenarioPlayer(ScenarioScript script);
-    ~ScenarioPlayer();
+    ~ScenarioPlayer() override;
 
-    /// Takes a picture of the frame just finished: called with the file of a `screenshot` command.
-    std::function<void(const std::string& file)> takeScreenshot;
     /// Screen height in pixels, to turn the script's top-left taps into the game's bottom-left points.
     int screenHeight = 960;
+    /// The run ends when the script has been played out (no --seconds).
+    bool endsWithScript = true;
 
-    /// Applies the script up to game time `now` (the time before the frame that is about to run).
-    void beforeFrame(SceneManager& scenes, double now);
+    /// Applies the script up to game time `now` (the time before the frame that is about to run); false
+    /// when the script has quit, or has been played out and the run ends with it.
+    bool beforeFrame(double now) override;
     /// Releases what was pressed for one frame.
-    void afterFrame();
+    void afterFrame() override;
     /// Every command has been carried out.
     bool finished() const;
     bool quitRequested() const { return quit_; }
 
   private:
     /// Starts the command; false when it occupies the coming frames (a wait, a hold, a walk).
-    bool start(const ScenarioCommand& cmd, SceneManager& scenes, double now);
+    bool start(const ScenarioCommand& cmd, double now);
+    void play(double now);
 
     ScenarioScript script_;
     size_t next_ = 0;

@@ -1,6 +1,6 @@
 #include "app/tool_commands.h"
 
-#include "app/game_run.h"
+#include "app/run_setup.h"
 #include "frame/StoredKeys.h"
 #include "level/level_file.h"
 #include "navigation/navigation_system.h"

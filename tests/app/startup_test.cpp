@@ -2,6 +2,7 @@
 // background and shows it after one frame plus 5 s; the level's manager sets the coins and switches the
 // visitors on 3 s after it starts. Through the engine, then through the built program for bad input.
 #include "app/game_run.h"
+#include "app/run_setup.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/prefs.h"
@@ -31,12 +32,12 @@ using test::SceneFixture;
 using testing::IsEmpty;
 using testing::StartsWith;
 
-/// Runs the scene manager's frames until the active scene is `name`; returns the frames run (0: never).
-int runUntilShown(SceneManager& scenes, const std::string& name, int limit) {
+/// Runs the active scene's frames until the active scene is `name`; returns the frames run (0: never).
+int runUntilShown(Engine& engine, const std::string& name, int limit) {
     for (int frame = 1; frame <= limit; ++frame) {
-        scenes.frame(kFixedStep);
-        EXPECT_FALSE(scenes.failure()) << *scenes.failure();
-        if (scenes.active() && scenes.active()->name() == name)
+        EXPECT_EQ(engine.frame(kFixedStep), Engine::FrameResult::Ran) << *engine.failure();
+        const Scene* active = engine.scenes().active();
+        if (active && active->name() == name)
             return frame;
     }
     return 0;
@@ -64,7 +65,7 @@ TEST(Startup, SplashWipesTheStoredSettingsUnlessTheTutorialIsDone) {
             prefs().setInt("TutorialDone", *c.tutorialDone);
         const std::vector<std::string> before = storedKeys();
         ASSERT_TRUE(scenes().load("splash").ok());
-        scenes().frame(kFixedStep);
+        f.engine().frame(kFixedStep);
         if (c.wiped) {
             EXPECT_THAT(storedKeys(), IsEmpty());
         } else {
@@ -85,18 +86,18 @@ class StartupRun : public testing::Test {
 
 TEST_F(StartupRun, LevelIsShownOneFramePlusFiveSecondsAfterTheSplashStarts) {
     // Frame 1 starts the splash, frame 2 begins the load, 5 s (300 frames) later it may be shown.
-    EXPECT_EQ(runUntilShown(scenes(), "level2", 400), 302);
+    EXPECT_EQ(runUntilShown(f.engine(), "level2", 400), 302);
 }
 
 TEST_F(StartupRun, LevelSetsTheCoinsAndSwitchesTheVisitorsOnThreeSecondsAfterItStarts) {
-    ASSERT_NE(runUntilShown(scenes(), "level2", 400), 0);
+    ASSERT_NE(runUntilShown(f.engine(), "level2", 400), 0);
     Scene& level = *scenes().active();
     GameObject* visitors = level.findById("customerController");
     GameObject* coinText = level.findById("coinCounterText");
     ASSERT_TRUE(visitors && coinText);
     EXPECT_FALSE(visitors->activeSelf());
 
-    scenes().frame(kFixedStep);
+    f.engine().frame(kFixedStep);
     EXPECT_EQ(prefs().getInt("TotalCoins"), 100000);
     EXPECT_EQ(coinText->getComponent<TextLabel>()->text, "100000");
     const double startedAt = level.time();
@@ -105,7 +106,7 @@ TEST_F(StartupRun, LevelSetsTheCoinsAndSwitchesTheVisitorsOnThreeSecondsAfterItS
     double before = 0.0, at = 0.0;
     while (!activeFrom && level.frameCount() < 400) {
         before = level.time();
-        scenes().frame(kFixedStep);
+        f.engine().frame(kFixedStep);
         if (visitors->activeSelf()) {
             activeFrom = level.frameCount();
             at = level.time();

@@ -49,8 +49,7 @@ class ControlsTest : public testing::Test {
     std::string pressAt(glm::vec2 pixel) {
         testing::internal::CaptureStdout();
         f.engine().input().pointerDown(pixel);
-        f.step();
-        f.engine().input().endFrame();
+        f.step(); // the fixture's frame ends the input frame: the press lasts this one frame
         f.engine().input().pointerUp(pixel);
         return testing::internal::GetCapturedStdout();
     }

@@ -76,16 +76,17 @@ class SceneFixture {
     }
 
     void activate() { scene_->activate(); }
-    /// Runs `frames` frames of `dt` seconds each.
+    /// Runs `frames` whole frames of `dt` seconds each, as the program does: the scene's frame, then the
+    /// stored settings flushed, the input frame ended and screenshot requests served.
     void step(int frames = 1, float dt = kFixedStep) {
         for (int i = 0; i < frames; ++i)
-            scene_->frame(dt);
+            engine_.frame(*scene_, dt);
     }
     /// Runs fixed steps until `seconds` more of game time have passed (1.0 = 60 frames).
     void run(float seconds) {
         const double until = scene_->time() + seconds;
         while (scene_->time() + kTimeEpsilon < until)
-            scene_->frame(kFixedStep);
+            engine_.frame(*scene_, kFixedStep);
     }
 
   private:

@@ -1,6 +1,8 @@
 #pragma once
 // The fixed keys of the stored progress, with the default every read of them uses. Keys composed from a
 // scene object's name (a cage's "Cage1_TotalNo", a tile's "Tile3_currPrice") are built where they are used.
+#include "platform/character_controller.h"
+
 #include <span>
 #include <string_view>
 
@@ -28,7 +30,7 @@ inline constexpr IntKey MaxDungCollect{"MaxDungCollect", 5};
 /// Carry limit of the caretaker; never written. [Units: dung pieces]
 inline constexpr IntKey MaxDungCounter{"MaxDungCounter", 5};
 /// The keeper's walking speed factor: written whole, read whole or as a decimal.
-inline constexpr NumberKey PlayerCurrentSpeed{"PlayerCurrentSpeed", 2.0f};
+inline constexpr NumberKey PlayerCurrentSpeed{kSpeedFactorKey, kSpeedFactorDefault};
 inline constexpr IntKey PlayerSpeedUpdate_Level{"PlayerSpeedUpdate_Level", 0};
 inline constexpr IntKey PlayerPoopUpdate_Level{"PlayerPoopUpdate_Level", 0};
 

@@ -1,8 +1,10 @@
 #include "platform/engine.h"
 
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/scene.h"
 #include "platform/scene_manager.h"
 
 #include <cassert>
@@ -37,6 +39,11 @@ SceneManager& scenes() {
     return current->scenes();
 }
 
+void requestScreenshot(std::string file) {
+    assert(current && "no Engine installed");
+    current->screenshots_.push_back(std::move(file));
+}
+
 Engine::Engine(std::unique_ptr<Prefs> prefs, std::uint64_t seed, std::unique_ptr<SceneManager> scenes)
     : prefs_(std::move(prefs)), random_(std::make_unique<Random>(seed)), input_(std::make_unique<Input>()),
       scenes_(std::move(scenes)) {
@@ -48,6 +55,45 @@ Engine::~Engine() {
     // Scenes go first: their behaviours may still read settings while they are torn down.
     scenes_.reset();
     current = nullptr;
+}
+
+Engine::FrameResult Engine::frame(float dt) {
+    return run(nullptr, dt);
+}
+Engine::FrameResult Engine::frame(Scene& scene, float dt) {
+    return run(&scene, dt);
+}
+
+Engine::FrameResult Engine::run(Scene* own, float dt) {
+    if (frameInput && !frameInput->beforeFrame(elapsed_))
+        return FrameResult::Ended;
+    setLogClock(elapsed_ + dt); // lines written during the frame carry the time it ends at
+    if (own)
+        own->frame(dt);
+    else
+        scenes_->frame(dt);
+    elapsed_ += dt;
+    prefs_->flush();
+    if (frameInput)
+        frameInput->afterFrame();
+    input_->endFrame();
+    if (!screenshots_.empty()) {
+        // Taken first: a request made while writing the pictures belongs to the next frame.
+        const std::vector<std::string> files = std::move(screenshots_);
+        screenshots_.clear();
+        const Scene* scene = own ? own : scenes_->active();
+        for (const std::string& file : files) {
+            if (pictures && scene)
+                pictures(*scene, file);
+            else
+                notice("screenshot " + file + ": this run renders no pictures");
+        }
+    }
+    if (scenes_->failure()) {
+        failure_ = scenes_->failure();
+        return FrameResult::Failed;
+    }
+    return FrameResult::Ran;
 }
 
 } // namespace tz

@@ -14,8 +14,7 @@ namespace tz {
 
 TZ_REGISTER_TYPE(CharacterController,
                  TZ_FIELD(radius) TZ_FIELD(height) TZ_FIELD(center) TZ_FIELD(moveSpeed) TZ_FIELD(acceleration)
-                     TZ_FIELD(deceleration) TZ_FIELD(turnSpeed) TZ_FIELD(speedFactorKey)
-                         TZ_FIELD(speedFactorDefault) TZ_FIELD(capsuleLayer))
+                     TZ_FIELD(deceleration) TZ_FIELD(turnSpeed) TZ_FIELD(capsuleLayer))
 
 void CharacterController::liveChanged(bool live) {
     PhysicsSystem& physics = gameObject()->scene().service<PhysicsSystem>();
@@ -58,7 +57,7 @@ void CharacterController::move(PhysicsWorld& world, glm::vec2 stick, float dt) {
     GameObject& o = *gameObject();
     glm::vec3 right, up;
     stickAxes(o.scene(), right, up);
-    const float factor = prefs().getFloat(speedFactorKey, speedFactorDefault);
+    const float factor = prefs().getFloat(kSpeedFactorKey, kSpeedFactorDefault);
     const glm::vec3 target = (right * stick.x + up * stick.y) * moveSpeed * factor;
     const float rate = glm::length(target) >= glm::length(velocity_) ? acceleration : deceleration;
     velocity_ = moveTowards(velocity_, target, rate * std::max(factor, 1.0f) * dt);

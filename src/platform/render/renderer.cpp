@@ -451,6 +451,18 @@ void Renderer::finish() {
     glFinish();
 }
 
+std::vector<std::uint8_t> Renderer::readPixels(int width, int height) const {
+    const auto rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    for (int row = 0; row < height; ++row)
+        std::copy_n(bottomUp.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes, rowBytes,
+                    topDown.data() + static_cast<std::size_t>(row) * rowBytes);
+    return topDown;
+}
+
 bool Renderer::hasDejaVu() const {
     return impl_->ui.hasDejaVu();
 }

@@ -2,7 +2,9 @@
 // Draws a RenderFrame with OpenGL 3.3 core or OpenGL ES 3.0: lit primitives, blob shadows, ground lines, then
 // the 2D UI. Knows nothing of game objects. Create, use and destroy it with its GL context current (a
 // Window's or a HeadlessContext's), and destroy it before that context.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/render_frame.h"
 #include "platform/result.h"
@@ -26,6 +28,9 @@ class Renderer {
     /// Waits until the GPU (or the software rasteriser) has finished the frame: for timing figures.
     void finish();
 
+    /// The pixels of the currently bound framebuffer after a draw, RGBA8 with the top row first (a window's
+    /// picture of the frame it is about to show).
+    std::vector<std::uint8_t> readPixels(int width, int height) const;
     /// Whether UI text uses DejaVu Sans (false: ImGui's built-in font, when DejaVu is not installed).
     bool hasDejaVu() const;
 

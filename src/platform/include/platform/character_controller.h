@@ -9,7 +9,6 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-#include <string>
 
 namespace tz {
 
@@ -19,6 +18,10 @@ class PhysicsWorld;
 /// The ground directions of joystick right and joystick up: the main camera's, flattened onto the ground
 /// (the world's +X and +Z without a camera). Unit vectors.
 void stickAxes(const Scene& scene, glm::vec3& right, glm::vec3& up);
+
+/// The stored speed factor read at every movement step, and the default it is read with.
+inline constexpr const char* kSpeedFactorKey = "PlayerCurrentSpeed";
+inline constexpr float kSpeedFactorDefault = 2.0f;
 
 class CharacterController final : public Component {
     TZ_COMPONENT(CharacterController)
@@ -34,9 +37,6 @@ class CharacterController final : public Component {
     float deceleration = 30.0f;
     /// [Units: degrees/s]
     float turnSpeed = 900.0f;
-    /// The stored number read at every step and its default.
-    std::string speedFactorKey = "PlayerCurrentSpeed";
-    float speedFactorDefault = 2.0f;
     /// Layer of the capsule. [Limit: 0 .. 31]
     int capsuleLayer = 0;
 

@@ -1,14 +1,20 @@
 #pragma once
 // The game-wide services: stored settings, the random generator, input and the scene manager. One set per
 // process, installed by the program (or a test fixture) for as long as it runs; behaviours reach them here.
+// The engine also runs the frames: one frame driver for the window, headless runs, benchmarks and tests.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tz {
 
 class Prefs;
 class Random;
 class Input;
+class Scene;
 class SceneManager;
 
 Prefs& prefs();
@@ -24,6 +30,24 @@ struct ScreenSize {
 ScreenSize screen();
 void setScreen(ScreenSize size);
 
+/// Asks for a picture of the current frame, written to `file` once the frame has ended (a request made
+/// between frames belongs to the next one). A run that renders no pictures says so on standard error.
+void requestScreenshot(std::string file);
+
+/// Input that the program feeds into a run besides the devices: a scenario script, the built-in player.
+class FrameInput {
+  public:
+    virtual ~FrameInput() = default;
+    /// Applies the input for the coming frame; `now` is the game time before it. False ends the run before
+    /// that frame. [Units: s]
+    virtual bool beforeFrame(double now) = 0;
+    /// Releases what it pressed for one frame.
+    virtual void afterFrame() {}
+};
+
+/// Writes a picture of the scene as it stands to `file`.
+using PictureWriter = std::function<void(const Scene& scene, const std::string& file)>;
+
 /// Owns the services and installs them for its lifetime. Only one may exist at a time.
 class Engine {
   public:
@@ -37,11 +61,41 @@ class Engine {
     Input& input() { return *input_; }
     SceneManager& scenes() { return *scenes_; }
 
+    enum class FrameResult {
+        Ran,    ///< the frame ran
+        Ended,  ///< the frame input ended the run; nothing ran
+        Failed, ///< the frame ran and the run cannot go on (`failure()`)
+    };
+    /// One whole frame of `dt` seconds of the scene manager's active scene: (1) the frame input, (2) the
+    /// scene's frame (services' fixed step with physics and its events, ticks, due calls, routines, tweens,
+    /// late ticks, deferred destruction) and a background-loaded scene shown once allowed, (3) the stored
+    /// settings flushed, (4) the end of the input frame, (5) the screenshot requests of the frame, (6) the
+    /// failure check. [Units: s]
+    FrameResult frame(float dt);
+    /// The same frame for a scene of the caller's own (a test's scene, outside the scene manager).
+    FrameResult frame(Scene& scene, float dt);
+
+    /// Where the program's own input comes from; none by default.
+    FrameInput* frameInput = nullptr;
+    /// Serves screenshot requests; unset in runs that render no pictures.
+    PictureWriter pictures;
+
+    /// Game time of all the frames run so far. [Units: s]
+    double elapsed() const { return elapsed_; }
+    /// Why the run cannot go on (a background load that failed).
+    const std::optional<std::string>& failure() const { return failure_; }
+
   private:
+    friend void requestScreenshot(std::string file);
+    FrameResult run(Scene* own, float dt);
+
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<SceneManager> scenes_;
+    double elapsed_ = 0.0;
+    std::vector<std::string> screenshots_;
+    std::optional<std::string> failure_;
 };
 
 } // namespace tz

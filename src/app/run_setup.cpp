@@ -1,0 +1,62 @@
+#include "app/run_setup.h"
+
+#include "app/scenario_player.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/scene_manager.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace tz {
+
+std::filesystem::path scenesFolder() {
+    if (const char* assets = std::getenv("TIDYZOO_ASSETS"); assets && *assets)
+        return std::filesystem::path(assets) / "scenes";
+    return std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes";
+}
+
+RunSetup prepareRun(const Options& options) {
+    RunSetup s;
+    auto manager = std::make_unique<SceneManager>(scenesFolder());
+    if (options.level)
+        manager->setSceneFile("level2", *options.level);
+    for (const char* name : {"splash", "level2"}) {
+        if (auto ok = manager->validate(name); !ok) {
+            notice(ok.error());
+            s.failure = 2;
+            return s;
+        }
+    }
+    std::unique_ptr<ScenarioPlayer> player;
+    if (options.script) {
+        auto script = readScenarioScript(*options.script);
+        if (!script) {
+            notice(script.error());
+            s.failure = 2;
+            return s;
+        }
+        player = std::make_unique<ScenarioPlayer>(std::move(*script));
+    }
+    auto store = Prefs::open(settingsFile(options.dataDir));
+    if (!store) {
+        notice("tidyzoo: " + store.error());
+        s.failure = 1;
+        return s;
+    }
+    std::uint64_t seed = 0;
+    if (options.seed) {
+        seed = *options.seed;
+    } else {
+        seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        notice("tidyzoo: seed " + std::to_string(seed));
+    }
+    s.engine = std::make_unique<Engine>(std::move(*store), seed, std::move(manager));
+    s.player = std::move(player);
+    setScreen({options.width, options.height});
+    setLogTimestamps(options.timestamps);
+    return s;
+}
+
+} // namespace tz

@@ -1,0 +1,26 @@
+#pragma once
+// What a run of the game needs before its first frame: the levels checked, the scenario script read, the
+// stored settings opened, the seed chosen and the services installed. A bad level or script stops it here,
+// before anything runs.
+#include "app/options.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace tz {
+
+class Engine;
+class ScenarioPlayer;
+
+struct RunSetup {
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<ScenarioPlayer> player; ///< with --script
+    int failure = 0;                        ///< the exit status when the run cannot start
+};
+
+RunSetup prepareRun(const Options& options);
+
+/// The folder of the shipped scenes: $TIDYZOO_ASSETS/scenes if set, else the source tree's assets/scenes.
+std::filesystem::path scenesFolder();
+
+} // namespace tz
