@@ -11,12 +11,17 @@
 #include "platform/scene_manager.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 namespace tz {
 namespace {
+
+// How long a change from the command line waits for a game (or another tool) that is writing the settings.
+constexpr std::chrono::seconds kLockWait{2};
 
 std::string formatFloat(float v) {
     char buffer[32];
@@ -28,6 +33,23 @@ int usage(const std::string& message) {
     notice("tidyzoo prefs: " + message);
     notice("usage: tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe [--data-dir DIR]");
     return 2;
+}
+
+/// What in `key` would break a line of `prefs list` (tab separated, one key a line), if anything.
+std::optional<std::string> lineBreaker(const std::string& key) {
+    for (const char c : key) {
+        if (c == '\t')
+            return "a tab";
+        if (c == '\n' || c == '\r')
+            return "a line break";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char name[48];
+            std::snprintf(name, sizeof name, "a control character (0x%02x)",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            return name;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -48,6 +70,8 @@ int runPrefsCommand(const Options& options) {
     int intValue = 0;
     float floatValue = 0.0f;
     if (action == "set") {
+        if (const std::optional<std::string> breaker = lineBreaker(args[0]))
+            return usage("a key cannot hold " + *breaker);
         const std::string& kind = args[1];
         const std::string& text = args[2];
         const char* end = text.data() + text.size();
@@ -93,15 +117,17 @@ int runPrefsCommand(const Options& options) {
                       << '\n';
             notice("tidyzoo prefs: " + key + " is not stored; that is its default");
         }
-    } else if (action == "set") {
-        if (args[1] == "int")
+    } else if (action == "set" || action == "wipe") {
+        if (action == "wipe")
+            store.wipe();
+        else if (args[1] == "int")
             store.setInt(args[0], intValue);
         else
             store.setFloat(args[0], floatValue);
-        store.flush();
-    } else if (action == "wipe") {
-        store.wipe();
-        store.flush();
+        if (Result<bool> saved = store.save(kLockWait); !saved) {
+            notice("tidyzoo prefs: " + saved.error() + "; nothing was changed");
+            return 1;
+        }
     }
     return 0;
 }

@@ -288,6 +288,38 @@ TEST_F(PrefsTest, FlushThatCannotWriteKeepsTheChangesForTheNextOne) {
     EXPECT_EQ(prefs->getInt("gems"), 1);
 }
 
+// A tool's save waits for another program's write lock up to its bound, and says nothing: its caller does.
+TEST_F(PrefsTest, SaveWaitsForAnotherWriterUpToItsBound) {
+    using namespace std::chrono_literals;
+    auto prefs = open();
+    prefs->setInt("coins", 1);
+    prefs->flush();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    testing::internal::CaptureStderr();
+    prefs->setInt("coins", 2);
+    const Result<bool> refused = prefs->save(20ms);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_THAT(refused.error(), HasSubstr('"' + file_.string() + '"'));
+    EXPECT_THAT(refused.error(), HasSubstr("locked"));
+    EXPECT_TRUE(prefs->hasPendingWrites());
+
+    std::thread release([other] {
+        std::this_thread::sleep_for(200ms);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    const Result<bool> saved = prefs->save(30s);
+    release.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(saved.ok()) << saved.error();
+    EXPECT_FALSE(prefs->hasPendingWrites());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    prefs.reset();
+    EXPECT_EQ(open()->getInt("coins"), 2);
+}
+
 TEST_F(PrefsTest, InMemoryStoreKeepsValuesWithoutAFile) {
     auto prefs = Prefs::inMemory();
     prefs->setFloat("speed", 2.7f);

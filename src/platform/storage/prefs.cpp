@@ -4,13 +4,18 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <mutex>
@@ -31,9 +36,9 @@ constexpr int kFormatVersion = 1;
 constexpr int kKindInt = 1;
 constexpr int kKindFloat = 2;
 
-// How long a statement waits for another process's lock before giving up; a flush may stall a frame by
+// How long a frame's flush waits for another process's lock before giving up; a flush may stall a frame by
 // this much. [Units: ms]
-constexpr int kBusyTimeoutMs = 100;
+constexpr std::chrono::milliseconds kFrameLockWait{100};
 
 // The WAL's length from which it is copied back into the database (SQLite's own default). [Units: pages]
 constexpr int kCheckpointPages = 1000;
@@ -57,6 +62,44 @@ std::string inQuotes(const fs::path& path) {
     return '"' + path.string() + '"';
 }
 
+// A key in quotes for a message on one line: control characters are written as escapes.
+std::string quotedKey(std::string_view key) {
+    std::string text = "\"";
+    for (const char c : key) {
+        if (c == '\t') {
+            text += "\\t";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            text += escape;
+        } else {
+            text += c;
+        }
+    }
+    return text + '"';
+}
+
+// `file` as an SQLite URI with `query`: every byte but the unreserved ones and '/' is percent-encoded.
+std::string uriOf(const fs::path& file, const char* query) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    std::string uri = "file://";
+    for (const char c : (ec ? file : absolute).string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += c;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned>(byte));
+            uri += escape;
+        }
+    }
+    return uri + '?' + query;
+}
+
 // Errors that say nothing about the file's contents: it stays where it is.
 bool isEnvironmental(int code) {
     switch (code & 0xff) {
@@ -74,6 +117,18 @@ bool isEnvironmental(int code) {
 bool isTaken(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Why SQLite could open `file` only for reading: the file's own fault, or a companion's.
+std::string whyReadOnly(const fs::path& file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const fs::path path = file.string() + suffix;
+        if ((*suffix == '\0' || isTaken(path)) && ::access(path.c_str(), W_OK) != 0) {
+            const std::string reason = std::generic_category().message(errno);
+            return *suffix == '\0' ? reason : inQuotes(path) + ": " + reason;
+        }
+    }
+    return "SQLite opens it read-only";
 }
 
 std::string timestamp() {
@@ -245,11 +300,14 @@ struct Prefs::Database {
     struct Attempt {
         std::unique_ptr<Database> database;
         Map values;
+        std::vector<std::string> skipped; // a message for each row left out of `values`
         std::string fault;
         bool fileAtFault = false; // the file itself is unusable and should be set aside
     };
 
     std::string path;
+    // Why the file cannot be written, when it cannot; the values were read and the connection is closed.
+    std::optional<std::string> readOnly;
     sqlite3* db = nullptr;
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
@@ -266,13 +324,16 @@ struct Prefs::Database {
     }
 
     static Attempt open(const fs::path& file);
-    /// Writes a wipe (first) and the current values of `slots` in one transaction. Returns the fault, if any;
-    /// a failed write is rolled back.
-    std::optional<std::string> write(bool wipe, const std::vector<Map::value_type*>& slots);
+    /// Writes a wipe (first) and the current values of `slots` in one transaction, waiting up to `wait` for
+    /// the write lock. Returns the fault, if any; a failed write is rolled back.
+    std::optional<std::string> write(bool wipe, const std::vector<Map::value_type*>& slots,
+                                     std::chrono::milliseconds wait);
 
   private:
     bool step(sqlite3_stmt* stmt, std::string& fault);
-    static bool loadRows(sqlite3* db, Map& values, std::string& fault);
+    /// Reads every row into `values`; a row whose value does not fit its kind is left out with a message
+    /// in `skipped`. False on an error or a fault (then in `fault`) that makes the file unusable.
+    static bool loadRows(sqlite3* db, Map& values, std::vector<std::string>& skipped, std::string& fault);
 };
 
 Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
@@ -284,7 +345,7 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
     auto database = std::make_unique<Database>();
     database->path = file.string();
     const int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    const int opened = sqlite3_open_v2(database->path.c_str(), &database->db, openFlags, nullptr);
+    int opened = sqlite3_open_v2(database->path.c_str(), &database->db, openFlags, nullptr);
     sqlite3* db = database->db;
     // A fault in the file's contents: the file is set aside if it had any.
     auto fail = [&](std::string fault) {
@@ -300,12 +361,26 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
     };
     if (opened != SQLITE_OK)
         return failOnError();
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        // Read-only (its mode, a read-only disk): the values are read and nothing is written. A reading
+        // connection would leave "-wal" and "-shm" files behind, read-only like the file, which would keep
+        // it read-only to SQLite after the file's mode is put right. So a file without a log, which is
+        // complete in itself, is read as immutable, which needs neither; one with a log reads its companions.
+        database->readOnly = whyReadOnly(file);
+        if (!isTaken(file.string() + "-wal")) {
+            sqlite3_close_v2(db);
+            database->db = nullptr;
+            const int readFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+            opened = sqlite3_open_v2(uriOf(file, "immutable=1").c_str(), &database->db, readFlags, nullptr);
+            db = database->db;
+            if (opened != SQLITE_OK)
+                return failOnError();
+        }
+    }
     sqlite3_extended_result_codes(db, 1);
     // Until the file is known to be ours, closing must not checkpoint into it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(db, "main") == 1)
-        return fail("the file is read-only");
+    sqlite3_busy_timeout(db, static_cast<int>(kFrameLockWait.count()));
 
     const std::optional<std::int64_t> applicationId = queryInt(db, "PRAGMA application_id");
     const std::optional<std::int64_t> version = queryInt(db, "PRAGMA user_version");
@@ -325,6 +400,15 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
             return fail("integrity check failed: " + oneLine(*report));
     }
 
+    if (database->readOnly) {
+        if (!blank && !loadRows(db, attempt.values, attempt.skipped, attempt.fault))
+            return attempt.fault.empty() ? failOnError() : fail(attempt.fault);
+        sqlite3_close_v2(db);
+        database->db = nullptr;
+        attempt.database = std::move(database);
+        return attempt;
+    }
+
     const std::optional<std::string> mode = queryText(db, "PRAGMA journal_mode = WAL");
     if (!mode)
         return failOnError();
@@ -336,7 +420,7 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
         return failOnError();
     if (blank && sqlite3_exec(db, createSchema().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return failOnError();
-    if (!loadRows(db, attempt.values, attempt.fault))
+    if (!loadRows(db, attempt.values, attempt.skipped, attempt.fault))
         return attempt.fault.empty() ? failOnError() : fail(attempt.fault);
 
     const auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
@@ -356,7 +440,8 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
     return attempt;
 }
 
-bool Prefs::Database::loadRows(sqlite3* db, Map& values, std::string& fault) {
+bool Prefs::Database::loadRows(sqlite3* db, Map& values, std::vector<std::string>& skipped,
+                               std::string& fault) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
@@ -374,23 +459,30 @@ bool Prefs::Database::loadRows(sqlite3* db, Map& values, std::string& fault) {
         const std::int64_t kind =
             sqlite3_column_type(stmt, 1) == SQLITE_INTEGER ? sqlite3_column_int64(stmt, 1) : 0;
         std::optional<Slot> slot;
+        std::string unfit; // why the value does not fit its kind
         if (kind == kKindInt && valueType == SQLITE_INTEGER) {
             const std::int64_t value = sqlite3_column_int64(stmt, 2);
             if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
                 slot = Slot::ofInt(static_cast<int>(value));
+            else
+                unfit = "is " + std::to_string(value) + ", beyond the range of a 32-bit integer";
+        } else if (kind == kKindInt) {
+            unfit = "is not an integer";
         } else if (kind == kKindFloat && (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)) {
             slot = Slot::ofFloat(static_cast<float>(sqlite3_column_double(stmt, 2)));
         } else if (kind == kKindFloat && valueType == SQLITE_NULL) {
             slot = Slot::ofFloat(std::numeric_limits<float>::quiet_NaN());
-        } else if (kind != kKindInt && kind != kKindFloat) {
-            fault = "unknown kind of value for key " + inQuotes(key);
+        } else if (kind == kKindFloat) {
+            unfit = "is not a number";
+        } else {
+            fault = "unknown kind of value for key " + quotedKey(key);
             break;
         }
-        if (!slot) {
-            fault = "bad value for key " + inQuotes(key);
-            break;
-        }
-        values.emplace(std::move(key), *slot);
+        if (slot)
+            values.emplace(std::move(key), *slot);
+        else
+            skipped.push_back("the value of " + quotedKey(key) + ' ' + unfit +
+                              "; that setting reads as its default and its row is left as it is");
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
@@ -404,9 +496,15 @@ bool Prefs::Database::step(sqlite3_stmt* stmt, std::string& fault) {
     return done;
 }
 
-std::optional<std::string> Prefs::Database::write(bool wipe, const std::vector<Map::value_type*>& slots) {
+std::optional<std::string> Prefs::Database::write(bool wipe, const std::vector<Map::value_type*>& slots,
+                                                  std::chrono::milliseconds wait) {
+    if (readOnly)
+        return "the file cannot be written (" + *readOnly + ")";
     std::string fault;
-    if (!step(begin, fault))
+    sqlite3_busy_timeout(db, static_cast<int>(wait.count()));
+    const bool begun = step(begin, fault);
+    sqlite3_busy_timeout(db, static_cast<int>(kFrameLockWait.count()));
+    if (!begun)
         return fault;
     bool ok = !wipe || step(clear, fault);
     for (auto it = slots.begin(); ok && it != slots.end(); ++it) {
@@ -457,6 +555,11 @@ Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& file) {
     }
     if (!attempt.database)
         return Error{"cannot open the settings file " + inQuotes(file) + ": " + attempt.fault};
+    for (const std::string& skipped : attempt.skipped)
+        notice("The settings file " + inQuotes(file) + ": " + skipped + '.');
+    if (attempt.database->readOnly)
+        notice("The settings file " + inQuotes(file) + " cannot be written (" + *attempt.database->readOnly +
+               "); the game plays from it, but progress will not be saved.");
     std::unique_ptr<Prefs> prefs(new Prefs(std::move(attempt.database)));
     prefs->values_ = std::move(attempt.values);
     return prefs;
@@ -507,22 +610,37 @@ void Prefs::wipe() {
 }
 
 void Prefs::flush() {
-    if (!hasPendingWrites())
+    if (!hasPendingWrites() || (database_ && database_->readOnly))
         return;
+    if (std::optional<std::string> fault = writePending(kFrameLockWait)) {
+        if (!flushFailing_)
+            notice("Cannot save the settings to " + inQuotes(database_->path) + " (" + *fault +
+                   "); the changes are kept for the next try.");
+        flushFailing_ = true;
+    }
+}
+
+Result<bool> Prefs::save(std::chrono::milliseconds wait) {
+    if (!hasPendingWrites())
+        return true;
+    if (std::optional<std::string> fault = writePending(wait)) {
+        flushFailing_ = true; // the caller reports it
+        return Error{"cannot save the settings to " + inQuotes(database_->path) + ": " + *fault};
+    }
+    return true;
+}
+
+std::optional<std::string> Prefs::writePending(std::chrono::milliseconds wait) {
     if (database_) {
-        if (std::optional<std::string> fault = database_->write(wipePending_, pending_)) {
-            if (!flushFailing_)
-                notice("Cannot save the settings to " + inQuotes(database_->path) + " (" + *fault +
-                       "); the changes are kept for the next try.");
-            flushFailing_ = true;
-            return;
-        }
+        if (std::optional<std::string> fault = database_->write(wipePending_, pending_, wait))
+            return fault;
     }
     flushFailing_ = false;
     for (Map::value_type* node : pending_)
         node->second.pending = false;
     pending_.clear();
     wipePending_ = false;
+    return std::nullopt;
 }
 
 std::vector<PrefEntry> Prefs::entries() const {

@@ -6,13 +6,15 @@
 // end of every frame and on quit. The file runs in WAL mode with synchronous=NORMAL: a process killed at any
 // moment loses at most the writes not yet flushed and never leaves half a flush behind (a power loss may also
 // drop the last flushes, never half of one). One store per file, used from one thread; a thread of the
-// store's own copies the log back into the file in the background.
+// store's own copies the log back into the file in the background, so that no frame pays for the copy.
 #include "platform/result.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +40,11 @@ class Prefs {
     /// aside to "<file>.damaged-<YYYYmmdd-HHMMSS>" (local time; "-2", "-3", ... appended while that name is
     /// taken; nothing is overwritten) together with its "-wal", "-shm" and "-journal" companions, one message
     /// naming both paths and the fault goes to standard error, and the store starts empty in a new file.
+    /// A file that can be read but not written (read-only) is no fault: the store holds its values, keeps
+    /// every write in memory only, and one message says that progress will not be saved; the file and its
+    /// folder are left exactly as they were. A row whose value cannot be read as its kind (an integer beyond
+    /// 32 bits, text where a number belongs) is skipped with one message naming its key: the key reads as
+    /// absent, and the row stays in the file until the key is written or wiped.
     /// Fails only when no usable file can be made (folder not writable, file busy in another process, ...).
     [[nodiscard]] static Result<std::unique_ptr<Prefs>> open(const std::filesystem::path& file);
     /// A store without a file: flushing only clears the pending writes.
@@ -60,9 +67,15 @@ class Prefs {
     void setFloat(std::string_view key, float value);
     /// Removes every key; writes before it are dropped, writes after it are kept.
     void wipe();
-    /// Writes the pending changes in one transaction; no-op when there are none. When the file cannot be
-    /// written, the changes stay pending for the next flush and one message goes to standard error.
+    /// Writes the pending changes in one transaction; no-op when there are none. Waits at most 100 ms for
+    /// another process that is writing the file. When the file cannot be written, the changes stay pending
+    /// for the next flush and one message goes to standard error (none for a read-only file: opening it said
+    /// so).
     void flush();
+    /// Like `flush`, for a change that must be stored now or be reported (a command-line tool): waits up to
+    /// `wait` for another process that is writing the file, and says nothing itself. The error names the file
+    /// and the fault (read-only, still locked, ...); the file is as it was and the changes stay pending.
+    [[nodiscard]] Result<bool> save(std::chrono::milliseconds wait);
 
     /// Every stored value, sorted by key in byte order.
     std::vector<PrefEntry> entries() const;
@@ -92,12 +105,14 @@ class Prefs {
 
     explicit Prefs(std::unique_ptr<Database> database);
     void store(std::string_view key, const Slot& slot);
+    /// Writes the pending changes, waiting up to `wait` for the file's write lock; the fault, if any.
+    std::optional<std::string> writePending(std::chrono::milliseconds wait);
 
     std::unique_ptr<Database> database_;
     Map values_;
     std::vector<Map::value_type*> pending_; // the slots with `pending` set; map nodes keep their address
     bool wipePending_ = false;
-    bool flushFailing_ = false; // the last flush failed and said so; quiet until one succeeds
+    bool flushFailing_ = false; // the last flush or save failed and that was said; quiet until one succeeds
 };
 
 } // namespace tz
