@@ -147,10 +147,11 @@ TEST_F(ShopPanelTest, OpeningGrowsTheFrameAndClosingShrinksItThenHidesThePanel) 
         panel().setActive(!c.open);
         frame().setLocalScale(glm::vec3(c.from));
         const double start = f.scene().time();
+        int afterHiding = 0; // runs, and sees the panel hidden, when a closing ends
         if (c.open)
             openPanel(&panel(), &frame());
         else
-            closePanel(&panel(), &frame());
+            closePanel(&panel(), &frame(), [&] { afterHiding += panel().activeSelf() ? 100 : 1; });
         EXPECT_TRUE(panel().activeSelf()) << "shown while the frame moves";
 
         f.step(3);
@@ -159,24 +160,28 @@ TEST_F(ShopPanelTest, OpeningGrowsTheFrameAndClosingShrinksItThenHidesThePanel) 
 
         f.step(11);
         EXPECT_TRUE(panel().activeSelf()) << "one frame before the end";
+        EXPECT_EQ(afterHiding, 0);
         f.step();
         expectScale(c.to);
         EXPECT_EQ(panel().activeSelf(), c.open);
         f.run(0.5f);
         expectScale(c.to);
         EXPECT_EQ(panel().activeSelf(), c.open);
+        EXPECT_EQ(afterHiding, c.open ? 0 : 1);
     }
 }
 
 TEST_F(ShopPanelTest, OpeningAPanelThatIsClosingKeepsItShown) {
     openPanel(&panel(), &frame());
     f.run(0.25f);
-    closePanel(&panel(), &frame());
+    bool afterHiding = false;
+    closePanel(&panel(), &frame(), [&] { afterHiding = true; });
     f.run(0.1f);
     openPanel(&panel(), &frame());
     f.run(0.5f);
     EXPECT_TRUE(panel().activeSelf());
     expectScale(1.0f);
+    EXPECT_FALSE(afterHiding) << "the closing was stopped before its end";
 }
 
 TEST_F(ShopPanelTest, MissingReferencesAreSkipped) {
@@ -197,8 +202,10 @@ TEST_F(ShopPanelTest, MissingReferencesAreSkipped) {
     EXPECT_FALSE(panel().activeSelf());
     openPanel(&panel(), nullptr);
     EXPECT_TRUE(panel().activeSelf());
-    closePanel(&panel(), nullptr);
+    bool afterHiding = false;
+    closePanel(&panel(), nullptr, [&] { afterHiding = true; });
     EXPECT_FALSE(panel().activeSelf()) << "with no frame to shrink it hides at once";
+    EXPECT_TRUE(afterHiding);
     closePanel(nullptr, &frame());
     f.run(0.25f);
     expectScale(0.5f);

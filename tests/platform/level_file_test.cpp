@@ -53,6 +53,8 @@ TEST(LevelFile, EachBadFileGivesOneMessageNamingTheFileThePlaceAndTheFault) {
         {"bad_object_key.json", "objects[1]", "unknown key 'activ'"},
         {"bad_missing_required.json", "objects[0].components[0] (CoinManager).target",
          "missing required reference"},
+        {"bad_short_price_list.json", "objects[1].components[1] (ZooShopManager).upgradeLevelPrice",
+         "expected at least 3 entries, found 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -42,6 +42,12 @@ bool affordable(int price) {
     return total >= price; // total - price >= 0, without overflowing for extreme values
 }
 
+std::optional<int> upgradePrice(std::span<const int> prices, int level) {
+    if (level < 0 || static_cast<std::size_t>(level) >= prices.size())
+        return std::nullopt;
+    return prices[static_cast<std::size_t>(level)];
+}
+
 void showPrice(TextLabel* label, Button* button, int price) {
     show(label, button, std::to_string(price), affordable(price));
 }
@@ -63,17 +69,19 @@ void openPanel(GameObject* panel, GameObject* frame) {
         tweenFrame(*frame, glm::vec3(1.0f));
 }
 
-void closePanel(GameObject* panel, GameObject* frame) {
+void closePanel(GameObject* panel, GameObject* frame, std::function<void()> afterHiding) {
     const Ref<GameObject> hidden = panel;
-    if (!frame) {
-        if (panel)
-            panel->setActive(false);
-        return;
-    }
-    tweenFrame(*frame, glm::vec3(0.5f), [hidden] {
+    auto hide = [hidden, afterHiding = std::move(afterHiding)] {
         if (hidden)
             hidden->setActive(false);
-    });
+        if (afterHiding)
+            afterHiding();
+    };
+    if (!frame) {
+        hide();
+        return;
+    }
+    tweenFrame(*frame, glm::vec3(0.5f), std::move(hide));
 }
 
 } // namespace tz

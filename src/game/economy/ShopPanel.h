@@ -6,6 +6,8 @@
 #include "platform/game_object.h"
 #include "platform/text_label.h"
 
+#include <functional>
+#include <optional>
 #include <span>
 
 namespace tz {
@@ -20,6 +22,9 @@ inline constexpr float kPanelTweenDuration = 0.25f;
 /// Whether the stored "TotalCoins", read now, minus `price` is at least 0.
 bool affordable(int price);
 
+/// The price of the upgrade from `level`: the list's entry there, none when the list has no such entry.
+std::optional<int> upgradePrice(std::span<const int> prices, int level);
+
 /// Shows `price` as a plain integer, green with the button on when affordable, red with it off when not.
 void showPrice(TextLabel* label, Button* button, int price);
 
@@ -31,8 +36,8 @@ void showUpgrade(TextLabel* label, Button* button, std::span<const int> prices, 
 /// Shows `panel` and grows its `frame` to full size with an in-out bounce.
 void openPanel(GameObject* panel, GameObject* frame);
 
-/// Shrinks the `frame` to half size with an in-out bounce and hides `panel` when that ends. Without a frame
-/// the panel is hidden at once.
-void closePanel(GameObject* panel, GameObject* frame);
+/// Shrinks the `frame` to half size with an in-out bounce and hides `panel` when that ends, then runs
+/// `afterHiding` (if any). Without a frame the panel is hidden, and `afterHiding` run, at once.
+void closePanel(GameObject* panel, GameObject* frame, std::function<void()> afterHiding = {});
 
 } // namespace tz

@@ -367,6 +367,17 @@ class Builder {
                 if (value.isNull() || (value.isList() && value.items().empty()))
                     return fail(p.place + "." + f.name, "missing required reference");
             }
+            for (const FieldInfo& f : type.fields) {
+                if (f.minEntries == 0)
+                    continue;
+                const FieldValue value = f.save(*p.component);
+                const std::size_t entries = value.isList() ? value.items().size() : 0;
+                if (entries < f.minEntries)
+                    return fail(
+                        placeOf(*p.node, "components." + type.name + "." + f.name, p.place + "." + f.name),
+                        "expected at least " + std::to_string(f.minEntries) + " entries, found " +
+                            std::to_string(entries));
+            }
         }
     }
 

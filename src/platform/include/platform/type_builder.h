@@ -3,6 +3,8 @@
 //
 //     TZ_REGISTER_TYPE(ZooCageController, TZ_FIELD(customerPos) TZ_FIELD(animalNos) TZ_METHOD(unlockAnimal))
 //
+// A list field followed by TZ_MIN_ENTRIES(n) must be given at least n entries by every level.
+//
 // Field types understood: bool, int, float, std::string, glm::vec2/vec3/vec4, enums with `parseEnum` and
 // `enumName` overloads, Ref<GameObject>, Ref<Component type>, and std::vector / std::deque of those.
 #include "platform/component.h"
@@ -298,6 +300,12 @@ template <typename T> class TypeBuilder {
         return *this;
     }
 
+    /// Marks the list field added last as one that every level must give at least `n` entries.
+    TypeBuilder& minEntries(std::size_t n) {
+        info_.fields.back().minEntries = n;
+        return *this;
+    }
+
     /// Several components of this type may sit on one object (colliders).
     TypeBuilder& allowMany() {
         info_.unique = false;
@@ -312,6 +320,7 @@ template <typename T> class TypeBuilder {
 
 #define TZ_FIELD(name) .field(#name, &Self::name)
 #define TZ_REQUIRED_FIELD(name) .field(#name, &Self::name).required()
+#define TZ_MIN_ENTRIES(n) .minEntries(n)
 #define TZ_METHOD(name) .template method<&Self::name>(#name)
 #define TZ_ALLOW_MANY .allowMany()
 #define TZ_REGISTER_TYPE(Class, ...)                                                                         \

@@ -6,6 +6,7 @@
 #include "platform/object.h"
 #include "platform/result.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,8 @@ struct FieldInfo {
     std::function<void(const Component&, Component&, const CopyRemap&)> copy;
     /// A level must set it: a reference that is not none, a list that is not empty.
     bool required = false;
+    /// A list field that a level must give at least this many entries (a price per upgrade level); 0 = any.
+    std::size_t minEntries = 0;
 };
 
 /// The argument a call by name carries: none, an integer or an object.
