@@ -19,7 +19,8 @@ void Canvas::fit() {
     const ScreenSize s = screen();
     const float k = scaleFactor();
     gameObject()->setPosition({s.width * 0.5f, s.height * 0.5f, 0.0f});
-    gameObject()->setLocalRotation(glm::quat(1, 0, 0, 0));
+    // Upright on the screen also under a turned parent (a shop's panel inside a cage that faces the path).
+    gameObject()->setRotation(glm::quat(1, 0, 0, 0));
     gameObject()->setLocalScale({k, k, 1.0f});
 }
 
