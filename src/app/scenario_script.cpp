@@ -109,6 +109,10 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
 }
 
 Result<ScenarioScript> readScenarioScript(const std::filesystem::path& file) {
+    // A folder opens as a stream that reads nothing: it would pass for an empty script.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored))
+        return Error{file.string() + ": a folder, not a scenario script"};
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return Error{file.string() + ": cannot open the script"};

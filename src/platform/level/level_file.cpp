@@ -470,6 +470,10 @@ Result<LevelDocument> parseLevelText(std::string_view text, std::string label) {
 }
 
 Result<LevelDocument> readLevelFile(const std::filesystem::path& file) {
+    // A folder opens as a stream that reads nothing: it would be taken for broken JSON.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored))
+        return Error{file.string() + ": a folder, not a level file"};
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return Error{file.string() + ": cannot open the level file"};
