@@ -8,9 +8,11 @@
 #include "platform/component.h"
 #include "platform/game_object.h"
 
+#include <cmath>
 #include <deque>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <limits>
 #include <map>
 #include <optional>
 #include <type_traits>
@@ -51,11 +53,18 @@ template <> struct FieldTraits<int> {
     static void copy(const int& s, int& d, const CopyRemap&) { d = s; }
 };
 
+/// Whether a number of the file keeps its size as a float (1e39 would become infinite).
+inline bool fitsFloat(double number) {
+    return std::abs(number) <= std::numeric_limits<float>::max();
+}
+
 template <> struct FieldTraits<float> {
     static constexpr const char* expected = "a number";
     static FieldLoad load(float& v, const FieldValue& j, const IdResolver&) {
         if (!j.isNumber())
             return fieldError("expected a number");
+        if (!fitsFloat(j.asNumber()))
+            return fieldError("number out of the float range");
         v = static_cast<float>(j.asNumber());
         return true;
     }
@@ -84,6 +93,12 @@ template <int N> struct VectorFieldTraits {
             const FieldValue& e = j.items()[static_cast<size_t>(i)];
             if (!e.isNumber())
                 return fieldError("expected an array of " + std::to_string(N) + " numbers");
+            if (!fitsFloat(e.asNumber())) {
+                std::string message = "["; // piece by piece, as below: GCC 12 warns falsely on "[" + ...
+                message += std::to_string(i);
+                message += "]: number out of the float range";
+                return fieldError(std::move(message));
+            }
             v[i] = static_cast<float>(e.asNumber());
         }
         return true;
