@@ -64,6 +64,8 @@ TEST(LevelFile, EachBadFileGivesOneMessageNamingTheFileThePlaceAndTheFault) {
         {"bad_number_overflow.json", "line 3, column 49", "number overflow parsing '1e400'"},
         {"bad_float_range.json", "objects[0].scale", "[1]: number out of the float range"},
         {"bad_max_agents.json", "settings.navigation.maxAgents", "expected a whole number from 1 to 4096"},
+        {"bad_negative_duration.json", "objects[0].components[0] (CoinManager).minAnimDuration",
+         "expected a duration of 0 seconds or more, got -0.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

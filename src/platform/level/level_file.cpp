@@ -395,7 +395,10 @@ class Builder {
                 const FieldInfo* f = type.field(it.key());
                 if (!f)
                     return fail(place, "unknown field '" + it.key() + "' of " + type.name);
-                auto r = f->load(*p.component, fieldValueOf(it.value()), ids);
+                const FieldValue value = fieldValueOf(it.value());
+                if (f->duration && value.isNumber() && value.asNumber() < 0)
+                    return fail(place, "expected a duration of 0 seconds or more, got " + it.value().dump());
+                auto r = f->load(*p.component, value, ids);
                 if (!r)
                     return fail(place, r.error());
             }

@@ -5,6 +5,7 @@
 //
 // Field types understood: bool, int, float, std::string, glm::vec2/vec3/vec4, enums with `parseEnum` and
 // `enumName` overloads, Ref<GameObject>, Ref<Component type>, and std::vector / std::deque of those.
+// TZ_REQUIRED_FIELD marks a reference a level must set, TZ_DURATION_FIELD a float of seconds, never negative.
 #include "platform/component.h"
 #include "platform/game_object.h"
 
@@ -288,6 +289,15 @@ template <typename T> class TypeBuilder {
         return *this;
     }
 
+    /// A duration in seconds: the level loader refuses a negative one.
+    template <typename C>
+    requires std::is_base_of_v<C, T> TypeBuilder& durationField(std::string name, float C::*member) {
+        field(std::move(name), member);
+        info_.fields.back().duration = true;
+        info_.fields.back().expected = "a number of seconds, 0 or more";
+        return *this;
+    }
+
     template <auto Method> TypeBuilder& method(std::string name) {
         MethodInfo m;
         m.name = std::move(name);
@@ -327,6 +337,7 @@ template <typename T> class TypeBuilder {
 
 #define TZ_FIELD(name) .field(#name, &Self::name)
 #define TZ_REQUIRED_FIELD(name) .field(#name, &Self::name).required()
+#define TZ_DURATION_FIELD(name) .durationField(#name, &Self::name)
 #define TZ_METHOD(name) .template method<&Self::name>(#name)
 #define TZ_ALLOW_MANY .allowMany()
 #define TZ_REGISTER_TYPE(Class, ...)                                                                         \

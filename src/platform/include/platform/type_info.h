@@ -43,6 +43,8 @@ struct FieldInfo {
     std::function<void(const Component&, Component&, const CopyRemap&)> copy;
     /// A level must set it: a reference that is not none, a list that is not empty.
     bool required = false;
+    /// A duration in seconds: a level may not set it below 0.
+    bool duration = false;
 };
 
 /// The argument a call by name carries: none, an integer or an object.
