@@ -1,8 +1,12 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace tz {
 
@@ -18,35 +22,75 @@ std::filesystem::path settingsFile(const std::filesystem::path& dataDir) {
     return dataDir / "settings.db";
 }
 
+namespace {
+
+/// The whole text as a number of type T, nothing before or after it.
+template <typename T> std::optional<T> wholeNumber(std::string_view text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+/// WxH (or WXH) in pixels, each side 16 to 8192.
+std::optional<std::pair<int, int>> screenSize(std::string_view text) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<int> w = wholeNumber<int>(text.substr(0, x));
+    const std::optional<int> h = wholeNumber<int>(text.substr(x + 1));
+    const auto fits = [](std::optional<int> side) { return side && *side >= 16 && *side <= 8192; };
+    if (!fits(w) || !fits(h))
+        return std::nullopt;
+    return std::pair{*w, *h};
+}
+
+} // namespace
+
 ParsedOptions parseOptions(int argc, char** argv) {
     Options o;
     CLI::App app{"Tidy Zoo: keep the zoo clean, collect the visitors' coins, grow the zoo.", "tidyzoo"};
     app.set_help_flag("-h,--help", "Show this help and exit");
 
-    std::string dataDir, level, script, size;
+    // Values are taken as text and read here, so that each wrong one gets a message that says what it takes.
+    std::string seconds, seed, dataDir, level, script, size, benchFrames;
     app.add_flag("--headless", o.headless, "No window: fixed steps of 1/60 s, as fast as possible");
-    app.add_option("--seconds", o.seconds, "Stop after S seconds of game time")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--script", script, "Scenario script that drives the input");
+    CLI::Option* secondsOption =
+        app.add_option("--seconds", seconds, "Stop after S seconds of game time (above 0, at most 1000000)")
+            ->type_name("S");
+    CLI::Option* scriptOption =
+        app.add_option("--script", script, "Scenario script that drives the input")->type_name("FILE");
     app.add_flag("--bot", o.bot, "A built-in player plays the game by itself");
-    app.add_option("--seed", o.seed, "Seed of the random generator (default: from the clock)");
-    app.add_option("--data-dir", dataDir, "Where stored settings and screenshots live");
-    app.add_option("--level", level, "Load FILE as the main level in place of level2");
+    CLI::Option* seedOption =
+        app.add_option("--seed", seed, "Seed of the random generator, 0 to 2^64-1 (default: from the clock)")
+            ->type_name("N");
+    CLI::Option* dataDirOption =
+        app.add_option("--data-dir", dataDir, "Where stored settings and screenshots live")->type_name("DIR");
+    CLI::Option* levelOption =
+        app.add_option("--level", level, "Load FILE as the main level in place of level2")->type_name("FILE");
     app.add_flag("--timestamps", o.timestamps, "Prefix each console line with the game time");
-    app.add_option("--size", size, "Screen size in pixels, WxH (default 540x960)");
-    app.add_option("--bench-frames", o.benchFrames,
-                   "Render N frames of the level and print frame-time figures")
-        ->check(CLI::PositiveNumber);
+    CLI::Option* sizeOption =
+        app.add_option("--size", size, "Screen size in pixels, 16 to 8192 each (default 540x960)")
+            ->type_name("WxH");
+    CLI::Option* benchOption =
+        app.add_option("--bench-frames", benchFrames,
+                       "Render N frames of the level (1 to 100000) and print frame-time figures")
+            ->type_name("N");
 
     CLI::App* prefs = app.add_subcommand("prefs", "Show or change the stored settings");
     prefs->add_option("action", o.prefsAction, "list | get KEY | set KEY int|float VALUE | wipe")
         ->required()
         ->check(CLI::IsMember({"list", "get", "set", "wipe"}));
     prefs->add_option("arguments", o.prefsArguments, "KEY, or KEY int|float VALUE");
-    prefs->add_option("--data-dir", dataDir, "Where the stored settings live");
+    CLI::Option* prefsDataDirOption =
+        prefs->add_option("--data-dir", dataDir, "Where the stored settings live")->type_name("DIR");
 
     CLI::App* inspect = app.add_subcommand("inspect", "Print the level's scene tree");
-    inspect->add_option("--level", level, "The level file (default: the built-in level2)");
+    CLI::Option* inspectLevelOption =
+        inspect->add_option("--level", level, "The level file (default: the built-in level2)")
+            ->type_name("FILE");
     inspect->add_flag("--json", o.json, "As JSON, in the snapshot format");
     app.require_subcommand(0, 1);
 
@@ -65,21 +109,48 @@ ParsedOptions parseOptions(int argc, char** argv) {
         o.command = Options::Command::Prefs;
     if (inspect->parsed())
         o.command = Options::Command::Inspect;
-    o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
-    if (!level.empty())
-        o.level = level;
-    if (!script.empty())
+    const auto wrong = [](const char* option, const char* expected, const std::string& given) {
+        std::cerr << "tidyzoo: " << option << ": expected " << expected << ", got '" << given << "'\n";
+        return ParsedOptions{std::nullopt, 2};
+    };
+    // A run must end: no more than 1000000 s (11.6 days) of game time.
+    if (secondsOption->count()) {
+        o.seconds = wholeNumber<double>(seconds);
+        if (!o.seconds || !(*o.seconds > 0.0) || !(*o.seconds <= 1e6))
+            return wrong("--seconds", "a number of seconds above 0 and at most 1000000", seconds);
+    }
+    if (seedOption->count()) {
+        o.seed = wholeNumber<std::uint64_t>(seed);
+        if (!o.seed)
+            return wrong("--seed", "a whole number from 0 to 18446744073709551615", seed);
+    }
+    if (benchOption->count()) {
+        o.benchFrames = wholeNumber<int>(benchFrames);
+        if (!o.benchFrames || *o.benchFrames < 1 || *o.benchFrames > 100000)
+            return wrong("--bench-frames", "a whole number of frames from 1 to 100000", benchFrames);
+    }
+    if (sizeOption->count()) {
+        const auto wh = screenSize(size);
+        if (!wh)
+            return wrong("--size", "WxH in pixels (16 to 8192 each)", size);
+        std::tie(o.width, o.height) = *wh;
+    }
+    // An empty name would be taken for none: no script, the built-in level, the default data folder.
+    if (scriptOption->count()) {
+        if (script.empty())
+            return wrong("--script", "a scenario script", script);
         o.script = script;
-    if (!size.empty()) {
-        int w = 0, h = 0;
-        char x = 0, extra = 0;
-        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
-            w < 16 || h < 16 || w > 8192 || h > 8192) {
-            std::cerr << "tidyzoo: --size: expected WxH in pixels (16 to 8192 each), got '" << size << "'\n";
-            return {std::nullopt, 2};
-        }
-        o.width = w;
-        o.height = h;
+    }
+    if (levelOption->count() || inspectLevelOption->count()) {
+        if (level.empty())
+            return wrong("--level", "a level file", level);
+        o.level = level;
+    }
+    o.dataDir = defaultDataDir();
+    if (dataDirOption->count() || prefsDataDirOption->count()) {
+        if (dataDir.empty())
+            return wrong("--data-dir", "a folder", dataDir);
+        o.dataDir = dataDir;
     }
     return {std::move(o), 0};
 }

@@ -1,5 +1,7 @@
 #include "app/scenario_script.h"
 
+#include "platform/input.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -21,6 +23,14 @@ bool number(const std::string& word, float& out) {
     const char* end = word.data() + word.size();
     auto [ptr, ec] = std::from_chars(word.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+/// "w, a, s, ...": the names `key` takes.
+std::string gameKeyNames() {
+    std::string names;
+    for (const GameKey& k : kGameKeys)
+        names += (names.empty() ? "" : ", ") + std::string(k.name);
+    return names;
 }
 
 struct Shape {
@@ -91,6 +101,8 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
                 return fail(shape.usage);
             cmd.kind = shape.kind;
             cmd.text = w[1];
+            if (cmd.kind == Kind::Key && !isGameKey(cmd.text))
+                return fail("unknown key '" + cmd.text + "' (the game reads " + gameKeyNames() + ")");
             if (cmd.kind == Kind::Screenshot) {
                 const std::string ext = std::filesystem::path(cmd.text).extension().string();
                 if (ext != ".png" && ext != ".jpg" && ext != ".jpeg")
@@ -109,6 +121,10 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
 }
 
 Result<ScenarioScript> readScenarioScript(const std::filesystem::path& file) {
+    // A folder opens as a stream that reads nothing: it would pass for an empty script.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored))
+        return Error{file.string() + ": a folder, not a scenario script"};
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return Error{file.string() + ": cannot open the script"};

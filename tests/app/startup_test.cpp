@@ -12,7 +12,8 @@
 #include "platform/time_step.h"
 #include "support/scene_fixture.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -142,17 +144,40 @@ class Program : public testing::Test {
 
     /// A data folder that no run has used yet.
     fs::path dataDir() const { return dir_ / "data"; }
+    /// $XDG_DATA_HOME of the runs: where a run keeps its data without --data-dir.
+    fs::path defaultData() const { return dir_ / "xdg"; }
 
+    /// Runs the program with exactly these arguments (no shell between), standard output and error to files.
     ProgramRun run(const std::vector<std::string>& args) const {
-        std::string command = "'" TIDYZOO_BINARY "'";
+        const fs::path out = dir_ / "out", err = dir_ / "err";
+        std::vector<char*> argv{const_cast<char*>(TIDYZOO_BINARY)};
         for (const std::string& a : args)
-            command += " '" + a + "'";
-        command += " >'" + (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
-        const int raw = std::system(command.c_str());
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> environment{"XDG_DATA_HOME=" + defaultData().string()};
+        for (char** e = environ; *e; ++e)
+            if (!std::string_view(*e).starts_with("XDG_DATA_HOME="))
+                environment.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o >= 0 && e >= 0 && ::dup2(o, 1) >= 0 && ::dup2(e, 2) >= 0)
+                ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        int raw = 0;
         ProgramRun r;
+        if (child < 0 || ::waitpid(child, &raw, 0) != child)
+            return r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readFile(dir_ / "out");
-        r.err = readFile(dir_ / "err");
+        r.out = readFile(out);
+        r.err = readFile(err);
         return r;
     }
 
@@ -196,6 +221,49 @@ TEST_F(Program, BadScriptLineStopsTheRunNamingFileAndLine) {
     EXPECT_THAT(r.err, StartsWith(script + ":3: "));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(dataDir()));
+}
+
+TEST_F(Program, WrongOptionStopsTheRunWithOneMessageNamingTheOption) {
+    const std::string folder = TIDYZOO_TEST_FIXTURES;
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--seconds", "nan"},
+         "--seconds: expected a number of seconds above 0 and at most 1000000, got 'nan'"},
+        {{"--seconds", "abc"},
+         "--seconds: expected a number of seconds above 0 and at most 1000000, got 'abc'"},
+        {{"--seconds", "1e300"},
+         "--seconds: expected a number of seconds above 0 and at most 1000000, got '1e300'"},
+        {{"--seconds", "1", "--seed", "-1"},
+         "--seed: expected a whole number from 0 to 18446744073709551615, got '-1'"},
+        {{"--seconds", "1", "--seed", "18446744073709551616"},
+         "--seed: expected a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},
+        {{"--seconds", "1", "--seed", ""},
+         "--seed: expected a whole number from 0 to 18446744073709551615, got ''"},
+        {{"--seconds", "1", "--level", ""}, "--level: expected a level file, got ''"},
+        {{"--seconds", "1", "--script", ""}, "--script: expected a scenario script, got ''"},
+        {{"--seconds", "1", "--size", "4294967836x960"},
+         "--size: expected WxH in pixels (16 to 8192 each), got '4294967836x960'"},
+        {{"--bench-frames", "0"},
+         "--bench-frames: expected a whole number of frames from 1 to 100000, got '0'"},
+        {{"--seconds", "1", "--level", folder}, folder + ": a folder, not a level file"},
+        {{"--seconds", "1", "--script", folder}, folder + ": a folder, not a scenario script"},
+        {{"--seconds", "1", "--data-dir", ""}, "--data-dir: expected a folder, got ''"},
+        {{"inspect", "--level", ""}, "--level: expected a level file, got ''"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        fs::remove_all(defaultData());
+        std::vector<std::string> args = c.args;
+        if (args[0] != "inspect")
+            args.insert(args.begin(), "--headless");
+        const ProgramRun r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_THAT(r.out, IsEmpty());
+        EXPECT_EQ(r.err, (c.message.starts_with("--") ? "tidyzoo: " : "") + c.message + "\n");
+        EXPECT_FALSE(fs::exists(defaultData())) << "the run touched its data folder";
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-// The on-screen joystick's platform half: a press places it, a drag steers, letting go stops.
+// The on-screen joystick's platform half: a press places it, a drag steers, letting go stops. And the
+// keyboard's steering keys.
 #include "platform/engine.h"
 #include "platform/floating_joystick.h"
 #include "platform/input.h"
 #include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace tz {
 namespace {
@@ -49,6 +51,23 @@ TEST(FloatingJoystick, DragSteersAndShowsTheKnobUntilLetGo) {
     input().setJoystick({0.0f, 1.0f}); // the keyboard or a script steers without the pointer
     f.step();
     EXPECT_EQ(input().joystick(), glm::vec2(0.0f, 1.0f)) << "an idle joystick leaves other steering alone";
+}
+
+TEST(KeySteering, LettersAndArrowsPointTheWayTheyShowAndCountOnceTogether) {
+    const struct {
+        std::vector<const char*> held;
+        glm::vec2 axis;
+    } cases[] = {
+        {{"w"}, {0, 1}},      {{"down"}, {0, -1}},       {{"d", "right"}, {1, 0}},
+        {{"a", "d"}, {0, 0}}, {{"up", "left"}, {-1, 1}}, {{"space", "q"}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.held));
+        Input in;
+        for (const char* key : c.held)
+            in.keyDown(key);
+        EXPECT_EQ(in.keySteering(), c.axis);
+    }
 }
 
 } // namespace

@@ -55,6 +55,19 @@ TEST(LevelFile, EachBadFileGivesOneMessageNamingTheFileThePlaceAndTheFault) {
          "missing required reference"},
         {"bad_short_price_list.json", "objects[1].components[1] (ZooShopManager).upgradeLevelPrice",
          "expected at least 3 entries, found 2"},
+        {"bad_name_number.json", "objects[0].name", "expected a string"},
+        {"bad_name_override.json", "objects[1].overrides.bin.name", "expected a string"},
+        {"bad_template_name.json", "objects[1].name", "expected a string"},
+        {"bad_template_field.json", "objects[1] (in instance objects[0]).components[0] (TextLabel).text",
+         "expected a string"},
+        {"bad_component_type.json", "objects[0].components[0]", "expected an object with a \"type\""},
+        {"bad_override_index.json", "objects[1].overrides...components.TextLabel#99999999999999999999",
+         "the object has no TextLabel#99999999999999999999 to override"},
+        {"bad_number_overflow.json", "line 3, column 49", "number overflow parsing '1e400'"},
+        {"bad_float_range.json", "objects[0].scale", "[1]: number out of the float range"},
+        {"bad_max_agents.json", "settings.navigation.maxAgents", "expected a whole number from 1 to 4096"},
+        {"bad_negative_duration.json", "objects[0].components[0] (CoinManager).minAnimDuration",
+         "expected a duration of 0 seconds or more, got -0.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

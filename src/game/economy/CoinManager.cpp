@@ -19,8 +19,8 @@ namespace tz {
 TZ_REGISTER_TYPE(CoinManager,
                  TZ_FIELD(mainUIText) TZ_REQUIRED_FIELD(animatedCoinPrefab) TZ_REQUIRED_FIELD(target)
                      TZ_FIELD(coinsQueue) TZ_FIELD(animatedMoneyQueue) TZ_FIELD(animatedMoneyParent)
-                         TZ_FIELD(minAnimDuration) TZ_FIELD(maxAnimDuration) TZ_FIELD(easeType)
-                             TZ_REQUIRED_FIELD(moneyPrefb) TZ_FIELD(_c))
+                         TZ_DURATION_FIELD(minAnimDuration) TZ_DURATION_FIELD(maxAnimDuration)
+                             TZ_FIELD(easeType) TZ_REQUIRED_FIELD(moneyPrefb) TZ_FIELD(_c))
 
 namespace {
 

@@ -24,8 +24,8 @@ std::string_view enumName(ParticleKind kind) {
     return kKinds.name(kind);
 }
 
-TZ_REGISTER_TYPE(ParticleEffect,
-                 TZ_FIELD(kind) TZ_FIELD(color) TZ_FIELD(duration) TZ_FIELD(loop) TZ_FIELD(playOnEnable))
+TZ_REGISTER_TYPE(ParticleEffect, TZ_FIELD(kind) TZ_FIELD(color) TZ_DURATION_FIELD(duration) TZ_FIELD(loop)
+                                     TZ_FIELD(playOnEnable))
 
 void ParticleEffect::play() {
     playing_ = true;

@@ -7,7 +7,9 @@
 #include "platform/scene.h"
 #include "platform/type_builder.h"
 
+#include <charconv>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
@@ -24,6 +26,31 @@ const std::unordered_set<std::string> kObjectKeys = {"id",         "name",     "
 const std::unordered_set<std::string> kOverrideKeys = {"name",     "tag",      "layer", "active",
                                                        "position", "rotation", "scale", "components"};
 
+struct NoIds final : IdResolver {
+    GameObject* objectById(std::string_view) const override { return nullptr; }
+};
+
+/// What is wrong with the value of an object's own key (name, tag, layer, active, placement), if anything.
+/// Checked where the value is written, in the object or in an override, so that a message names that place.
+std::optional<std::string> objectValueFault(const std::string& key, const json& value) {
+    using Fault = std::optional<std::string>;
+    if (key == "name" || key == "tag")
+        return value.is_string() ? Fault() : "expected a string";
+    if (key == "active")
+        return value.is_boolean() ? Fault() : "expected true or false";
+    if (key == "layer") {
+        const FieldValue layer = fieldValueOf(value);
+        const bool fits = layer.isInteger() && layer.asInteger() >= 0 && layer.asInteger() < kLayerCount;
+        return fits ? Fault() : "expected a layer, an integer from 0 to 31";
+    }
+    if (key == "position" || key == "rotation" || key == "scale") {
+        glm::vec3 unused;
+        const auto r = FieldTraits<glm::vec3>::load(unused, fieldValueOf(value), NoIds{});
+        return r ? Fault() : r.error();
+    }
+    return Fault();
+}
+
 /// How references inside one template copy resolve: inner ids first, the template's own id as the copy's.
 struct Scope {
     std::string prefix;   ///< "cage2/"
@@ -35,6 +62,8 @@ struct Scope {
 struct Node {
     json data;
     std::string place;
+    /// Where the components are written: the node's place, or for an instance's copy its template's.
+    std::string componentsPlace;
     std::vector<Scope> scopes; // innermost first
     std::vector<Node> children;
     std::unordered_map<std::string, std::string> overridePlaces; // "components.Type.field" -> place
@@ -66,9 +95,21 @@ class Expander {
                 return fail(here + ".id", "duplicate id '" + id + "' (first at " + placeOf_[id] + ")");
             byId_[id] = &o;
             placeOf_[id] = here;
-            for (auto it = o.begin(); it != o.end(); ++it)
+            for (auto it = o.begin(); it != o.end(); ++it) {
                 if (!kObjectKeys.count(it.key()))
                     return fail(here, "unknown key '" + it.key() + "'");
+                if (auto fault = objectValueFault(it.key(), it.value()))
+                    return fail(here + "." + it.key(), *fault);
+            }
+            if (o.contains("components")) {
+                const json& list = o["components"];
+                if (!list.is_array())
+                    return fail(here + ".components", "expected an array");
+                for (size_t c = 0; c < list.size(); ++c)
+                    if (!list[c].is_object() || !list[c].contains("type") || !list[c]["type"].is_string())
+                        return fail(here + ".components[" + std::to_string(c) + "]",
+                                    "expected an object with a \"type\"");
+            }
             if (o.contains("children")) {
                 if (!o["children"].is_array())
                     return fail(here + ".children", "expected an array");
@@ -91,6 +132,7 @@ class Expander {
         n.data.erase("children");
         n.data["id"] = prefix + o["id"].get<std::string>();
         n.place = place;
+        n.componentsPlace = place;
         n.scopes = scopes;
         if (!expandChildren(o, n, place, scopes, prefix, depth))
             return std::nullopt;
@@ -144,8 +186,8 @@ class Expander {
         for (const char* key : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
             if (o.contains(key))
                 copy->data[key] = o[key];
-        if (!o.contains("name"))
-            copy->data["name"] = it->second->value("name", templateId);
+        if (!copy->data.contains("name"))
+            copy->data["name"] = templateId;
         if (o.contains("overrides")) {
             const json& overrides = o["overrides"];
             if (!overrides.is_object()) {
@@ -189,6 +231,10 @@ class Expander {
                 return false;
             }
             if (k.key() != "components") {
+                if (auto fault = objectValueFault(k.key(), k.value())) {
+                    fail(place + "." + k.key(), *fault);
+                    return false;
+                }
                 target.data[k.key()] = k.value();
                 target.overridePlaces[k.key()] = place + "." + k.key();
                 continue;
@@ -208,7 +254,9 @@ class Expander {
                         fail(cPlace, "expected Type or Type#N");
                         return false;
                     }
-                    wanted = std::stoul(index);
+                    // Past the range of a count: more than any object has.
+                    if (std::from_chars(index.data(), index.data() + index.size(), wanted).ec != std::errc())
+                        wanted = std::numeric_limits<size_t>::max();
                     typeName.erase(hash);
                 }
                 json* component = nullptr;
@@ -275,13 +323,12 @@ class Builder {
         return it == n.overridePlaces.end() ? fallback : it->second;
     }
 
-    template <typename T> bool read(const Node& n, const char* key, T& out, const std::string& expected) {
+    template <typename T> bool read(const Node& n, const char* key, T& out) {
         if (!n.data.contains(key))
             return true;
-        const json& v = n.data[key];
-        auto r = FieldTraits<T>::load(out, fieldValueOf(v), noIds_);
+        auto r = FieldTraits<T>::load(out, fieldValueOf(n.data[key]), noIds_);
         if (!r)
-            fail(placeOf(n, key, n.place + "." + key), "expected " + expected);
+            fail(placeOf(n, key, n.place + "." + key), r.error());
         return r.ok();
     }
 
@@ -289,9 +336,9 @@ class Builder {
     void create(const Node& n, GameObject* parent) {
         if (error)
             return;
-        std::string name = n.data.value("name", n.data["id"].get<std::string>());
-        if (n.data.contains("name") && !n.data["name"].is_string())
-            return fail(n.place + ".name", "expected a string");
+        std::string name = n.data["id"];
+        if (!read(n, "name", name))
+            return;
         GameObject* o = scene_.createObject(name, parent, n.data["id"]);
         if (o->id != n.data["id"].get<std::string>())
             return fail(n.place + ".id",
@@ -300,13 +347,9 @@ class Builder {
         bool active = true;
         int layer = 0;
         std::string tag;
-        if (!read(n, "position", position, "[x, y, z]") ||
-            !read(n, "rotation", rotation, "[x, y, z] in degrees") || !read(n, "scale", scale, "[x, y, z]") ||
-            !read(n, "active", active, "true or false") || !read(n, "layer", layer, "an integer") ||
-            !read(n, "tag", tag, "a string"))
+        if (!read(n, "position", position) || !read(n, "rotation", rotation) || !read(n, "scale", scale) ||
+            !read(n, "active", active) || !read(n, "layer", layer) || !read(n, "tag", tag))
             return;
-        if (layer < 0 || layer > 31)
-            return fail(placeOf(n, "layer", n.place + ".layer"), "layer must be 0 to 31");
         o->setLocalPosition(position);
         o->setLocalEulerAngles(rotation);
         o->setLocalScale(scale);
@@ -315,13 +358,9 @@ class Builder {
         o->setActive(active);
         if (n.data.contains("components")) {
             const json& list = n.data["components"];
-            if (!list.is_array())
-                return fail(n.place + ".components", "expected an array");
             for (size_t i = 0; i < list.size(); ++i) {
-                const std::string place = n.place + ".components[" + std::to_string(i) + "]";
+                const std::string place = n.componentsPlace + ".components[" + std::to_string(i) + "]";
                 const json& c = list[i];
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                    return fail(place, "expected an object with a \"type\"");
                 const TypeInfo* type = TypeRegistry::find(c["type"].get<std::string>());
                 if (!type)
                     return fail(place, "unknown component type '" + c["type"].get<std::string>() + "'");
@@ -356,7 +395,10 @@ class Builder {
                 const FieldInfo* f = type.field(it.key());
                 if (!f)
                     return fail(place, "unknown field '" + it.key() + "' of " + type.name);
-                auto r = f->load(*p.component, fieldValueOf(it.value()), ids);
+                const FieldValue value = fieldValueOf(it.value());
+                if (f->duration && value.isNumber() && value.asNumber() < 0)
+                    return fail(place, "expected a duration of 0 seconds or more, got " + it.value().dump());
+                auto r = f->load(*p.component, value, ids);
                 if (!r)
                     return fail(place, r.error());
             }
@@ -382,9 +424,7 @@ class Builder {
     }
 
   private:
-    struct NoIds final : IdResolver {
-        GameObject* objectById(std::string_view) const override { return nullptr; }
-    } noIds_;
+    NoIds noIds_;
     struct Pending {
         Component* component;
         const Node* node;
@@ -421,8 +461,9 @@ Result<LevelSettings> readSettings(const json& settings) {
                                                                          : nullptr;
                 if (!field)
                     return Error{place + ": unknown key '" + n.key() + "'"};
-                if (!value.is_number() || !(value.get<double>() > 0))
-                    return Error{place + "." + n.key() + ": expected a number above 0"};
+                if (!value.is_number() || !(value.get<double>() > 0) ||
+                    value.get<double>() > std::numeric_limits<float>::max())
+                    return Error{place + "." + n.key() + ": expected a number above 0 (and below 3.4e38)"};
                 *field = value.get<float>();
             }
         } else if (it.key() == "physics") {
@@ -452,35 +493,65 @@ Result<LevelSettings> readSettings(const json& settings) {
     return out;
 }
 
+/// Reads a text that is not JSON again, for where and why: the position of the first fault and its message.
+/// It takes every fault without exceptions, also a number too large for a double, which the library would
+/// throw as another kind than a parse error.
+class FaultFinder final : public nlohmann::json_sax<json> {
+  public:
+    size_t position = 0;
+    std::string message;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(size_t at, const std::string&, const json::exception& e) override {
+        position = at;
+        message = e.what();
+        return false;
+    }
+};
+
 } // namespace
 
 Result<LevelDocument> parseLevelText(std::string_view text, std::string label) {
     json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        // Parse again with exceptions for the position of the fault; they stay inside this function.
-        try {
-            const json again = json::parse(text);
-            (void)again;
-        } catch (const json::parse_error& e) {
-            size_t line = 1, column = 1;
-            for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-                if (text[i] == '\n') {
-                    ++line;
-                    column = 1;
-                } else {
-                    ++column;
-                }
-            }
-            std::string what = e.what();
-            const auto cut = what.find("syntax error");
-            return Error{label + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-                         ": broken JSON (" + (cut == std::string::npos ? what : what.substr(cut)) + ")"};
+    if (!root.is_discarded())
+        return LevelDocument{std::move(label), std::move(root)};
+    FaultFinder fault;
+    json::sax_parse(text, &fault);
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < fault.position && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
         }
     }
-    return LevelDocument{std::move(label), std::move(root)};
+    // Without the library's prefix: "[json.exception.parse_error.101] parse error at line 1, column 2: ".
+    std::string what = fault.message;
+    if (const auto cut = what.find("syntax error"); cut != std::string::npos)
+        what.erase(0, cut);
+    else if (const auto tag = what.find("] "); tag != std::string::npos)
+        what.erase(0, tag + 2);
+    return Error{label + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                 ": broken JSON (" + what + ")"};
 }
 
 Result<LevelDocument> readLevelFile(const std::filesystem::path& file) {
+    // A folder opens as a stream that reads nothing: it would be taken for broken JSON.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored))
+        return Error{file.string() + ": a folder, not a level file"};
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return Error{file.string() + ": cannot open the level file"};
@@ -497,6 +568,8 @@ Result<std::unique_ptr<Scene>> buildLevel(const LevelDocument& document, std::st
     for (auto it = root.begin(); it != root.end(); ++it)
         if (it.key() != "name" && it.key() != "objects" && it.key() != "settings")
             return Error{label + ": unknown top-level key '" + it.key() + "'"};
+    if (root.contains("name") && !root["name"].is_string())
+        return Error{label + ": name: expected a string"};
     if (!root.contains("objects") || !root["objects"].is_array())
         return Error{label + ": objects: expected an array of objects"};
 

@@ -8,6 +8,24 @@
 
 namespace tz {
 
+/// A key the game reads, by the name the window gives it (SDL's key name in lower case), and where it steers
+/// the keeper: x right, y forward (none for a key that does not steer).
+struct GameKey {
+    std::string_view name;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+/// Every key the game reads, and the only names a scenario script may press: WASD and the arrow keys steer
+/// as a second joystick; space is a key press that no behaviour reads yet.
+inline constexpr GameKey kGameKeys[] = {
+    {"w", 0, 1},     {"a", -1, 0},    {"s", 0, -1},    {"d", 1, 0},     {"up", 0, 1},
+    {"down", 0, -1}, {"left", -1, 0}, {"right", 1, 0}, {"space", 0, 0},
+};
+
+/// Whether `name` is one of kGameKeys.
+bool isGameKey(std::string_view name);
+
 class Input {
   public:
     // --- what behaviours read ------------------------------------------------------------------------------
@@ -20,6 +38,9 @@ class Input {
     bool keyHeld(std::string_view key) const { return keysHeld_.count(std::string(key)) > 0; }
     /// The steering input: x right, y forward (screen up), each in [-1, 1], length at most 1.
     glm::vec2 joystick() const { return joystick_; }
+    /// Where the held steering keys point: each axis -1, 0 or 1; a letter and its arrow held together count
+    /// once, opposite keys cancel.
+    glm::vec2 keySteering() const;
 
     // --- what the window, scripts and bots write -----------------------------------------------------------
     void pointerDown(glm::vec2 position);

@@ -7,12 +7,15 @@
 //
 // Field types understood: bool, int, float, std::string, glm::vec2/vec3/vec4, enums with `parseEnum` and
 // `enumName` overloads, Ref<GameObject>, Ref<Component type>, and std::vector / std::deque of those.
+// TZ_REQUIRED_FIELD marks a reference a level must set, TZ_DURATION_FIELD a float of seconds, never negative.
 #include "platform/component.h"
 #include "platform/game_object.h"
 
+#include <cmath>
 #include <deque>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <limits>
 #include <map>
 #include <optional>
 #include <type_traits>
@@ -53,11 +56,18 @@ template <> struct FieldTraits<int> {
     static void copy(const int& s, int& d, const CopyRemap&) { d = s; }
 };
 
+/// Whether a number of the file keeps its size as a float (1e39 would become infinite).
+inline bool fitsFloat(double number) {
+    return std::abs(number) <= std::numeric_limits<float>::max();
+}
+
 template <> struct FieldTraits<float> {
     static constexpr const char* expected = "a number";
     static FieldLoad load(float& v, const FieldValue& j, const IdResolver&) {
         if (!j.isNumber())
             return fieldError("expected a number");
+        if (!fitsFloat(j.asNumber()))
+            return fieldError("number out of the float range");
         v = static_cast<float>(j.asNumber());
         return true;
     }
@@ -86,6 +96,12 @@ template <int N> struct VectorFieldTraits {
             const FieldValue& e = j.items()[static_cast<size_t>(i)];
             if (!e.isNumber())
                 return fieldError("expected an array of " + std::to_string(N) + " numbers");
+            if (!fitsFloat(e.asNumber())) {
+                std::string message = "["; // piece by piece, as below: GCC 12 warns falsely on "[" + ...
+                message += std::to_string(i);
+                message += "]: number out of the float range";
+                return fieldError(std::move(message));
+            }
             v[i] = static_cast<float>(e.asNumber());
         }
         return true;
@@ -275,6 +291,15 @@ template <typename T> class TypeBuilder {
         return *this;
     }
 
+    /// A duration in seconds: the level loader refuses a negative one.
+    template <typename C>
+    requires std::is_base_of_v<C, T> TypeBuilder& durationField(std::string name, float C::*member) {
+        field(std::move(name), member);
+        info_.fields.back().duration = true;
+        info_.fields.back().expected = "a number of seconds, 0 or more";
+        return *this;
+    }
+
     template <auto Method> TypeBuilder& method(std::string name) {
         MethodInfo m;
         m.name = std::move(name);
@@ -321,6 +346,7 @@ template <typename T> class TypeBuilder {
 #define TZ_FIELD(name) .field(#name, &Self::name)
 #define TZ_REQUIRED_FIELD(name) .field(#name, &Self::name).required()
 #define TZ_MIN_ENTRIES(n) .minEntries(n)
+#define TZ_DURATION_FIELD(name) .durationField(#name, &Self::name)
 #define TZ_METHOD(name) .template method<&Self::name>(#name)
 #define TZ_ALLOW_MANY .allowMany()
 #define TZ_REGISTER_TYPE(Class, ...)                                                                         \

@@ -46,6 +46,8 @@ struct FieldInfo {
     bool required = false;
     /// A list field that a level must give at least this many entries (a price per upgrade level); 0 = any.
     std::size_t minEntries = 0;
+    /// A duration in seconds: a level may not set it below 0.
+    bool duration = false;
 };
 
 /// The argument a call by name carries: none, an integer or an object.
