@@ -7,9 +7,7 @@
 namespace tz {
 
 void KeyJoystick::update(Input& in) {
-    const auto held = [&](const char* a, const char* b) { return in.keyHeld(a) || in.keyHeld(b); };
-    const glm::vec2 keys{float(held("d", "right")) - float(held("a", "left")),
-                         float(held("w", "up")) - float(held("s", "down"))};
+    const glm::vec2 keys = in.keySteering();
     if (keys != glm::vec2(0.0f)) {
         in.setJoystick(keys);
         steering_ = true;

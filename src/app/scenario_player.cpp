@@ -116,8 +116,10 @@ bool ScenarioPlayer::start(const ScenarioCommand& cmd, double now) {
         return true;
     }
     case Kind::Screenshot:
+        // The picture is taken at the end of the coming frame; the commands after it wait for that frame,
+        // so that the picture shows the state the script had reached.
         requestScreenshot(cmd.text);
-        return true;
+        return false;
     case Kind::Quit:
         quit_ = true;
         return false;

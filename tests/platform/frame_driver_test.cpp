@@ -86,6 +86,11 @@ TEST_F(FrameDriverTest, TheFrameInputComesFirstAndCanEndTheRunBeforeAFrame) {
     EXPECT_EQ(script.calls, (std::vector<std::string>{"before 0", "after", "before 1", "after", "before 2"}));
     EXPECT_EQ(f.component<FrameDriverProbe>("probe").pressSeen, (std::vector<bool>{true, true}));
     EXPECT_EQ(f.scene().frameCount(), 2);
+    // A picture asked for between the last frame and the end shows that last frame.
+    pictures.clear();
+    requestScreenshot("last.png");
+    EXPECT_EQ(f.engine().frame(f.scene(), kFixedStep), Engine::FrameResult::Ended);
+    EXPECT_EQ(pictures, std::vector<std::string>{"last.png"});
     f.engine().frameInput = nullptr;
 }
 

@@ -65,8 +65,10 @@ Engine::FrameResult Engine::frame(Scene& scene, float dt) {
 }
 
 Engine::FrameResult Engine::run(Scene* own, float dt) {
-    if (frameInput && !frameInput->beforeFrame(elapsed_))
+    if (frameInput && !frameInput->beforeFrame(elapsed_)) {
+        servePictures(own); // asked for just before the end: the last frame as it stands
         return FrameResult::Ended;
+    }
     setLogClock(elapsed_ + dt); // lines written during the frame carry the time it ends at
     if (own)
         own->frame(dt);
@@ -77,23 +79,27 @@ Engine::FrameResult Engine::run(Scene* own, float dt) {
     if (frameInput)
         frameInput->afterFrame();
     input_->endFrame();
-    if (!screenshots_.empty()) {
-        // Taken first: a request made while writing the pictures belongs to the next frame.
-        const std::vector<std::string> files = std::move(screenshots_);
-        screenshots_.clear();
-        const Scene* scene = own ? own : scenes_->active();
-        for (const std::string& file : files) {
-            if (pictures && scene)
-                pictures(*scene, file);
-            else
-                notice("screenshot " + file + ": this run renders no pictures");
-        }
-    }
+    servePictures(own);
     if (scenes_->failure()) {
         failure_ = scenes_->failure();
         return FrameResult::Failed;
     }
     return FrameResult::Ran;
+}
+
+void Engine::servePictures(const Scene* own) {
+    if (screenshots_.empty())
+        return;
+    // Taken first: a request made while writing the pictures belongs to the next frame.
+    const std::vector<std::string> files = std::move(screenshots_);
+    screenshots_.clear();
+    const Scene* scene = own ? own : scenes_->active();
+    for (const std::string& file : files) {
+        if (pictures && scene)
+            pictures(*scene, file);
+        else
+            notice("screenshot " + file + ": this run renders no pictures");
+    }
 }
 
 } // namespace tz

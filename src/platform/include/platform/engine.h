@@ -31,7 +31,8 @@ ScreenSize screen();
 void setScreen(ScreenSize size);
 
 /// Asks for a picture of the current frame, written to `file` once the frame has ended (a request made
-/// between frames belongs to the next one). A run that renders no pictures says so on standard error.
+/// between frames belongs to the next one, or shows the last one when the run ends before it). A run that
+/// renders no pictures says so on standard error.
 void requestScreenshot(std::string file);
 
 /// Input that the program feeds into a run besides the devices: a scenario script, the built-in player.
@@ -88,6 +89,7 @@ class Engine {
   private:
     friend void requestScreenshot(std::string file);
     FrameResult run(Scene* own, float dt);
+    void servePictures(const Scene* own);
 
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Random> random_;
