@@ -10,12 +10,13 @@
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 
 namespace tz {
 namespace {
 
-const char* kCages[] = {"Cage1", "Cage2", "Cage3", "Cage4"};
+const char* kCages[] = {"Cage1", "Cage2", "Cage3", "Cage4", "Cage5", "Cage6"};
 
 /// level2 with every cage bought (three animals each), the tutorial done and the entrance open; the visitor
 /// pool set to `visitors` copies.
@@ -26,7 +27,7 @@ std::unique_ptr<Engine> startLevel(int visitors) {
     Prefs& p = engine->prefs();
     p.setInt(keys::TutorialDone.name, 1);
     p.setInt(keys::ZooEntrance.name, 1);
-    p.setInt(keys::TotalZooUnlock.name, 4);
+    p.setInt(keys::TotalZooUnlock.name, static_cast<int>(std::size(kCages)));
     for (const char* cage : kCages) {
         p.setInt(cage, 1);
         p.setInt(std::string(cage) + "_TotalNo", 2);
