@@ -2,7 +2,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test test-asan check check-format check-tidy bench clean
 
 deps:
 	scripts/install-deps
@@ -16,6 +16,21 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The whole suite again with assertions on, under the address and undefined-behaviour sanitizers.
+test-asan:
+	$(MAKE) test PRESET=asan
+
+# The format and clang-tidy checks that CI runs.
+check: check-format check-tidy
+
+check-format: deps
+	scripts/check-format
+
+# clang-tidy needs only the compile commands of a configured build (with assertions: the debug preset).
+check-tidy: deps
+	cmake --preset debug
+	JOBS=$(JOBS) scripts/check-tidy build/debug
 
 bench: build
 	scripts/run-benchmarks build/$(PRESET)

@@ -64,7 +64,7 @@ void timeFrames(benchmark::State& state, Scene& scene, int items, const char* pe
     for (int i = 0; i < 3; ++i)
         scene.frame(kFixedStep);
     const std::size_t before = allocations.load();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         scene.frame(kFixedStep);
     const std::size_t made = allocations.load() - before;
     const double frames = static_cast<double>(state.iterations());

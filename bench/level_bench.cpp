@@ -68,7 +68,7 @@ void simulate(benchmark::State& state, int visitors) {
     // (dung piles up unswept, so a longer run would measure an ever dirtier zoo).
     runGameSeconds(*engine, 40.0);
     double gameSeconds = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         runGameSeconds(*engine, 1.0);
         gameSeconds += 1.0;
     }

@@ -58,7 +58,7 @@ const Level& level() {
 
 void BM_BuildNavMesh(benchmark::State& state) {
     int polygons = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         auto mesh = tz::NavMesh::build(level().walkable, level().obstacles);
         if (!mesh) {
             state.SkipWithError(mesh.error().c_str());
@@ -100,7 +100,7 @@ void BM_CrowdUpdate(benchmark::State& state) {
         step(); // every path found, the crowd spread out
 
     const std::size_t before = allocations.load();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         step();
     state.counters["allocs/update"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
                                                          benchmark::Counter::kAvgIterations);

@@ -22,8 +22,9 @@ class Zoo {
                             .localPose = {.position = {0, -0.5f, 0}},
                             .sortKey = 1});
         for (int i = 0; i < 299; ++i) {
+            const int row = i / 20; // twenty to a row
             const glm::vec3 at{-20.0f + 2.0f * static_cast<float>(i % 20), 0.5f,
-                               -15.0f + 2.0f * static_cast<float>(i / 20)};
+                               -15.0f + 2.0f * static_cast<float>(row)};
             const bool trigger = i % 5 == 0;
             const glm::vec3 half = trigger ? glm::vec3(0.8f, 0.5f, 0.8f)
                                    : i % 2 ? glm::vec3(0.9f, 0.5f, 0.05f) // a fence
@@ -35,8 +36,9 @@ class Zoo {
         }
         const float lift = onGround ? 0.0f : 0.01f;
         for (int i = 0; i < 200; ++i) {
+            const int row = i / 10; // ten to a row
             const glm::vec3 centre{-18.0f + 4.0f * static_cast<float>(i % 10), lift,
-                                   -14.0f + 1.5f * static_cast<float>(i / 10)};
+                                   -14.0f + 1.5f * static_cast<float>(row)};
             const BodyId body = world_.addBody(BodyKind::Kinematic, 0, {.position = centre});
             world_.addCollider({.shape = {.kind = ShapeKind::Capsule, .radius = 0.3f, .height = 1.8f},
                                 .body = body,
@@ -85,7 +87,7 @@ void BM_PhysicsStep(benchmark::State& state) {
         zoo.frame(); // Past the first step's enters.
     }
     std::size_t events = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         events += zoo.frame();
     }
     state.counters["events/step"] =
@@ -98,7 +100,7 @@ void BM_MoveCharacter(benchmark::State& state) {
     Zoo zoo(true);
     zoo.frame();
     float angle = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         angle += 0.05f;
         benchmark::DoNotOptimize(zoo.world().moveCharacter(
             zoo.firstMover(), {0.05f * std::cos(angle), 0, 0.05f * std::sin(angle)}));

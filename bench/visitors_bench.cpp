@@ -56,8 +56,9 @@ json zooLevel(int visitors) {
         json places = json::array();
         for (int p = 0; p < kPlaceColumns * kPlaceRows; ++p) {
             const std::string id = "cage" + std::to_string(c) + "place" + std::to_string(p);
+            const int row = p / kPlaceColumns;
             const float x = cx + (static_cast<float>(p % kPlaceColumns) - 4.5f) * kPlaceGap;
-            const float z = cz + front * (4.0f + static_cast<float>(p / kPlaceColumns) * kPlaceGap);
+            const float z = cz + front * (4.0f + static_cast<float>(row) * kPlaceGap);
             objects.push_back(
                 {{"id", id}, {"name", p == 0 ? "Left_Visitorpos" : "Visitorpos"}, {"position", {x, 0, z}}});
             places.push_back(id);
@@ -111,7 +112,7 @@ void BM_VisitorFrame(benchmark::State& state) {
         engine.frame(zoo, tz::kFixedStep); // ten seconds: some stand, most walk
 
     long out = 0, walking = 0, frames = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         manager.CustomerControlling();
         engine.frame(zoo, tz::kFixedStep);
         if (++frames % 60 != 0)
@@ -125,7 +126,8 @@ void BM_VisitorFrame(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    const double samples = static_cast<double>(frames / 60);
+    const long seconds = frames / 60; // one sample each game second
+    const double samples = static_cast<double>(seconds);
     state.counters["visitorsOut"] = samples > 0 ? static_cast<double>(out) / samples : 0;
     state.counters["walking"] = samples > 0 ? static_cast<double>(walking) / samples : 0;
     tz::CustomerManager::_instance = nullptr;

@@ -3,6 +3,7 @@
 # keeper vacuums it up until the bag is full ("Dirt Bag full" on the console), and empties it into the bin.
 # Usage: dung_loop.sh TIDYZOO_BINARY TESTS_DIR
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 tidyzoo=$1
 tests=$2
@@ -15,12 +16,11 @@ trap 'rm -rf "$work"' EXIT
 
 sed -e "s|SNAP_DIRTY|$work/dirty.json|" -e "s|SNAP_SWEPT|$work/swept.json|" -e "s|SNAP_EMPTIED|$work/emptied.json|" \
     "$tests/fixtures/dung_loop.txt" >"$work/script.txt"
-"$tidyzoo" --headless --seed 11 --script "$work/script.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" || {
-    echo "FAIL: the run exited with $?: $(cat "$work/err")" >&2
-    exit 1
-}
+"$tidyzoo" --headless --seed 11 --script "$work/script.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" ||
+    give_up "the run exited with $?: $(cat "$work/err")"
+pass
 
-python3 - "$work" <<'PY'
+check "the snapshots" python3 - "$work" <<'PY'
 import json, sys
 work = sys.argv[1]
 failures = []
@@ -58,17 +58,17 @@ if stacked:
     failures.append(f"{len(stacked)} pieces are still on the keeper's stack after emptying")
 if len(live_dung(emptied)) != len(live_dung(swept)) - 5:
     failures.append("the five emptied pieces are not gone")
-for f in failures:
-    print("FAIL:", f, file=sys.stderr)
-sys.exit(1 if failures else 0)
+sys.exit("\n".join(failures) if failures else 0)
 PY
 
-if ! grep -qx "Dirt Bag full" "$work/out"; then
-    echo "FAIL: no 'Dirt Bag full' on the console when the keeper touched a sixth piece" >&2
-    exit 1
+if grep -qx "Dirt Bag full" "$work/out"; then
+    pass
+else
+    fail "no 'Dirt Bag full' on the console when the keeper touched a sixth piece"
 fi
 if grep -v -x -e "Dirt Bag full" -e "Get mouse button down" -e "SetStickOnTouchPos" "$work/out" | grep -q .; then
-    echo "FAIL: unexpected console lines: $(grep -v -x -e 'Dirt Bag full' "$work/out" | head -3)" >&2
-    exit 1
+    fail "unexpected console lines: $(grep -v -x -e 'Dirt Bag full' "$work/out" | head -3)"
+else
+    pass
 fi
-echo "dung loop: 1 passed, 0 failed"
+finish

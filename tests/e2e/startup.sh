@@ -3,23 +3,11 @@
 # settings, the prefs tool's listing, and a damaged settings file.
 # Usage: startup.sh TIDYZOO_BINARY TESTS_DIR
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 tidyzoo=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect_eq WHAT EXPECTED ACTUAL
-expect_eq() {
-    if [[ "$2" != "$3" ]]; then
-        fail "$1: expected [$2], got [$3]"
-    fi
-}
 
 # play DATA_DIR SECONDS: a headless run that must end well.
 play() {
@@ -27,6 +15,8 @@ play() {
     "$tidyzoo" --headless --seconds "$2" --seed 1 --data-dir "$1" >"$work/out" 2>"$work/err" || status=$?
     if ((status != 0)); then
         fail "run of $2 s in $1 exited with $status: $(cat "$work/err")"
+    else
+        pass
     fi
 }
 
@@ -74,24 +64,22 @@ expect_eq "prefs list" "$(printf 'Apple\tfloat\t1.5\nMid\tfloat\t0.25\napple\tin
 # --- a damaged settings file is set aside with a message, and the game starts from defaults -----------------
 dir=$work/damaged
 prefs "$dir" set TotalCoins int 5
-[[ -f $dir/settings.db ]] || fail "no settings.db in $dir: $(ls "$dir")"
+if [[ -f $dir/settings.db ]]; then pass; else fail "no settings.db in $dir: $(ls "$dir")"; fi
 rm -f "$dir"/settings.db*
 head -c 8192 /dev/urandom >"$dir/settings.db"
 cp "$dir/settings.db" "$work/garbage"
 play "$dir" 5.2
 lines=$(wc -l <"$work/err")
 expect_eq "lines on stderr for a damaged file" 1 "$lines"
-grep -q "settings.db" "$work/err" || fail "the message does not name the file: $(cat "$work/err")"
+if grep -q "settings.db" "$work/err"; then pass; else fail "the message does not name the file: $(cat "$work/err")"; fi
 aside=("$dir"/settings.db.damaged-*)
 if [[ ! -f ${aside[0]} ]]; then
     fail "the damaged file was not set aside: $(ls "$dir")"
 elif ! cmp -s "${aside[0]}" "$work/garbage"; then
     fail "the file set aside differs from the damaged one"
+else
+    pass
 fi
 expect_eq "settings after starting from defaults" "$(printf 'TotalCoins\tint\t100000')" "$(prefs "$dir" list)"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "startup: all checks passed"
+finish

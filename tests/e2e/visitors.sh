@@ -4,6 +4,7 @@
 # collects adds 10 to "TotalCoins" once its flight to the counter has landed.
 # Usage: visitors.sh TIDYZOO_BINARY TESTS_DIR
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 tidyzoo=$1
 tests=$2
@@ -17,13 +18,12 @@ done
 sed -e "s|SNAP_ARRIVING|$work/arriving.json|" -e "s|SNAP_PAID|$work/paid.json|" \
     -e "s|SNAP_TOUCHED|$work/touched.json|" -e "s|SNAP_LANDED|$work/landed.json|" \
     "$tests/fixtures/visitors.txt" >"$work/script.txt"
-"$tidyzoo" --headless --seed 5 --script "$work/script.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" || {
-    echo "FAIL: the run exited with $?: $(cat "$work/err")" >&2
-    exit 1
-}
+"$tidyzoo" --headless --seed 5 --script "$work/script.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" ||
+    give_up "the run exited with $?: $(cat "$work/err")"
+pass
 stored=$("$tidyzoo" prefs get TotalCoins --data-dir "$work/data")
 
-python3 - "$work" "$stored" <<'PY'
+check "the snapshots" python3 - "$work" "$stored" <<'PY'
 import json, sys
 work, stored = sys.argv[1], int(sys.argv[2])
 failures = []
@@ -57,8 +57,6 @@ if gained <= 0 or gained % 10:
     failures.append(f"TotalCoins grew by {gained}, expected a positive multiple of 10")
 if stored != counter(landed):
     failures.append(f"stored TotalCoins {stored} differs from the counter {counter(landed)}")
-for f in failures:
-    print("FAIL:", f, file=sys.stderr)
-sys.exit(1 if failures else 0)
+sys.exit("\n".join(failures) if failures else 0)
 PY
-echo "visitors: 1 passed, 0 failed"
+finish

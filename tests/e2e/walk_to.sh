@@ -4,6 +4,7 @@
 # Also what `inspect` says of the level's navmesh.
 # Usage: walk_to.sh TIDYZOO_BINARY TESTS_DIR
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 tidyzoo=$(realpath "$1")
 tests=$(realpath "$2")
@@ -11,12 +12,6 @@ level=$tests/fixtures/walk_level.json
 script=$tests/fixtures/walk_to.txt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # --- the walk: the script writes walk_to.json into the working folder ---------------------------------------
 status=0
@@ -24,9 +19,13 @@ status=0
     --script "$script" >"$work/out" 2>"$work/err") || status=$?
 if ((status != 0)); then
     fail "the run exited with $status: $(cat "$work/err")"
+else
+    pass
 fi
 if grep -q "gave up" "$work/err"; then
     fail "walk_to gave up: $(cat "$work/err")"
+else
+    pass
 fi
 
 # check_walk SNAPSHOT: the keeper within 0.5 m of the target on the ground, and no part of the wall holds it.
@@ -63,8 +62,8 @@ EOF
 
 if [[ ! -f $work/walk_to.json ]]; then
     fail "no snapshot written: $(ls "$work")"
-elif ! message=$(check_walk "$work/walk_to.json" 2>&1); then
-    fail "$message"
+else
+    check "the keeper at the target" check_walk "$work/walk_to.json"
 fi
 
 # --- inspect: the level's navmesh is built and has polygons ------------------------------------------------
@@ -72,17 +71,13 @@ status=0
 "$tidyzoo" inspect --level "$level" --json >"$work/inspect.json" 2>"$work/err" || status=$?
 if ((status != 0)); then
     fail "inspect exited with $status: $(cat "$work/err")"
-elif ! message=$(python3 -c '
+else
+    check "inspect's navmesh" python3 -c '
 import json, sys
 nav = json.load(open(sys.argv[1])).get("navmesh", {})
 if not nav.get("built") or nav.get("polygons", 0) < 1:
     sys.exit("inspect reports no navmesh with polygons: " + json.dumps(nav))
-' "$work/inspect.json" 2>&1); then
-    fail "$message"
+' "$work/inspect.json"
 fi
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "walk_to: all checks passed"
+finish

@@ -133,8 +133,8 @@ TEST(NavMeshTest, PathsGoAroundObstaclesAndThroughGapsOfAFewAgentWidths) {
     EXPECT_LT(planarDistance(path.front(), from), 0.01f);
     EXPECT_LT(planarDistance(path.back(), to), 0.01f);
     for (size_t i = 1; i < path.size(); ++i) {
-        for (float t = 0; t <= 1; t += 0.02f) {
-            const glm::vec3 p = glm::mix(path[i - 1], path[i], t);
+        for (int step = 0; step <= 50; ++step) {
+            const glm::vec3 p = glm::mix(path[i - 1], path[i], 0.02f * static_cast<float>(step));
             for (const NavBox& wall : walls)
                 ASSERT_FALSE(inside(wall, p)) << "at " << p.x << ", " << p.z;
         }

@@ -101,8 +101,9 @@ TEST(PhysicsWorld, KinematicBodyCarriedThroughAColliderEntersOnceAndExitsOnce) {
         const BodyId mover = s.addMover("mover", c.mover, {-3, 0, 0});
         std::vector<std::string> log;
         std::vector<float> where;
-        // Right through the zone, wholly inside it half way.
-        for (float x = -3; x <= 3; x += 0.05f) {
+        // Right through the zone, wholly inside it half way, in steps of 5 cm.
+        for (int step = 0; step <= 120; ++step) {
+            const float x = -3 + 0.05f * static_cast<float>(step);
             s.world.setBodyPose(mover, at({x, 0, 0}));
             for (const std::string& e : s.run()) {
                 log.push_back(e);
@@ -369,7 +370,8 @@ TEST(PhysicsWorld, TwoBodyLessCollidersNeverPair) {
     s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, true);
     s.addStatic("wall", box({1, 1, 1}), {0, 0, 0.5f});
     const ColliderId moved = s.addStatic("crate", sphere(0.3f), {-3, 0, 0});
-    for (float x = -3; x <= 3; x += 0.1f) {
+    for (int step = 0; step <= 60; ++step) {
+        const float x = -3 + 0.1f * static_cast<float>(step);
         s.world.setColliderPose(moved, at({x, 0, 0}));
         EXPECT_THAT(s.run(), IsEmpty());
     }
@@ -466,6 +468,7 @@ TEST(PhysicsWorld, SameSceneGivesTheSameEvents) {
             s.addStatic("zone" + std::to_string(i), box({0.6f, 1, 0.6f}), {-3.0f + 2 * i, 1, 0}, true);
         }
         std::vector<BodyId> movers;
+        movers.reserve(5);
         for (int i = 0; i < 5; ++i) {
             movers.push_back(s.addMover("mover" + std::to_string(i), sphere(0.3f), {-5, 1, 0.2f * i}));
         }

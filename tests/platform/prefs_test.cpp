@@ -180,6 +180,7 @@ TEST_F(PrefsTest, EntriesAreSortedByKeyBytes) {
         }
         const std::vector<PrefEntry> entries = prefs->entries();
         std::vector<std::string> keys;
+        keys.reserve(entries.size());
         for (const PrefEntry& entry : entries)
             keys.push_back(entry.key);
         EXPECT_EQ(keys, expected);

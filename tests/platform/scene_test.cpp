@@ -304,6 +304,7 @@ TEST_F(SceneTest, RefsToDestroyedTargetsStayNoneWhenTheirSlotIsReused) {
     f.step();
 
     std::vector<Ref<GameObject>> fresh;
+    fresh.reserve(8);
     for (int i = 0; i < 8; ++i)
         fresh.emplace_back(f.scene().createObject("fresh"));
     EXPECT_FALSE(objectRef);

@@ -55,7 +55,7 @@ struct ScreenGuard {
 
 /// A canvas with one button "OkButton" (an image 200 by 100 canvas units at the centre) bound to the target
 /// object's probe, and a coin object to pass. `button` holds the Button fields to change (null: none).
-json buttonLevel(json button) {
+json buttonLevel(const json& button) {
     json fields = {{"type", "Button"}, {"onClickTarget", "target"}, {"onClickMethod", "Pressed"}};
     if (button.is_object())
         fields.update(button);

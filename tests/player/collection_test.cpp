@@ -168,6 +168,7 @@ TEST_F(CollectionTest, TheBagTakesPiecesUpToItsCapacityAndRefusesTheRest) {
         f.activate();
         walkTo(kInsideCage);
         std::vector<GameObject*> pieces;
+        pieces.reserve(6);
         for (int i = 0; i < 6; ++i)
             pieces.push_back(&drop(kSpotA));
 
@@ -198,6 +199,7 @@ TEST_F(CollectionTest, TheBagTakesPiecesUpToItsCapacityAndRefusesTheRest) {
 TEST_F(CollectionTest, StackedPiecesRestInAColumnAboveTheStackOrigin) {
     walkTo(kInsideCage);
     std::vector<GameObject*> pieces;
+    pieces.reserve(3);
     for (int i = 0; i < 3; ++i)
         pieces.push_back(&drop(kSpotA));
     walkTo(standFor(kSpotA));
@@ -223,6 +225,7 @@ TEST_F(CollectionTest, EmptyingFliesEveryPieceIntoTheBinAndDestroysItOnArrival) 
     const std::vector<GameObject*> inBag = stacked();
     const std::vector<Ref<GameObject>> pieces(inBag.begin(), inBag.end());
     std::vector<glm::vec3> resting;
+    resting.reserve(pieces.size());
     for (const auto& p : pieces)
         resting.push_back(p->position());
 

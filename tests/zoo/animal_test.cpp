@@ -105,7 +105,8 @@ TEST_F(AnimalTest, AfterTheTutorialAboutOneTurnInThreeIsADrop) {
         EXPECT_EQ(walks(), dropping ? 0 : 1);
         EXPECT_EQ(animal().isInvoking("animationSetup"), !dropping);
     }
-    EXPECT_NEAR(drops, kTurns / 3, 120); // a standard deviation is 26 turns; one in two or in four is far off
+    // A standard deviation is 26 turns; one in two or in four is far off.
+    EXPECT_NEAR(drops, kTurns / 3.0, 120);
 }
 
 TEST_F(AnimalTest, ADropTurnFacesTheNewPointAndDropsWhereItStands) {

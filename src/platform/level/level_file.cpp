@@ -59,6 +59,7 @@ struct Scope {
 };
 
 /// A node of the expanded tree: the object's JSON with its place in the file and its reference scopes.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's move constructor is noexcept, whatever its body calls
 struct Node {
     json data;
     std::string place;

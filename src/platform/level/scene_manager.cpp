@@ -61,8 +61,8 @@ Result<bool> SceneManager::load(const std::string& name) {
 std::shared_ptr<AsyncSceneLoad> SceneManager::loadInBackground(const std::string& name) {
     auto load = std::make_shared<AsyncSceneLoad>();
     load->name_ = name;
-    load->parsing_ = std::make_shared<AsyncSceneLoad::Parsing>(
-        std::async(std::launch::async, [file = fileOf(name)] { return readLevelFile(file); }));
+    load->parsing_ = std::make_shared<AsyncSceneLoad::Parsing>(AsyncSceneLoad::Parsing{
+        std::async(std::launch::async, [file = fileOf(name)] { return readLevelFile(file); })});
     pending_ = load;
     return load;
 }

@@ -365,7 +365,7 @@ Result<NavMesh> NavMesh::build(std::span<const NavBox> walkable, std::span<const
             return Error{"navmesh too detailed for its tiles"};
         if (dtStatusFailed(impl->mesh->addTile(tile->data.get(), tile->size, DT_TILE_FREE_DATA, 0, nullptr)))
             return buildError("adding a tile");
-        tile->data.release(); // the mesh owns it now
+        static_cast<void>(tile->data.release()); // the mesh owns it now
         impl->polygonCount += tile->polygons;
         impl->lower = glm::min(impl->lower, tile->lower);
         impl->upper = glm::max(impl->upper, tile->upper);

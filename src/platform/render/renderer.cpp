@@ -157,6 +157,7 @@ struct IndexRange {
 };
 
 const void* byteOffset(std::size_t bytes) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes offsets into the bound buffer as pointers
     return reinterpret_cast<const void*>(bytes);
 }
 

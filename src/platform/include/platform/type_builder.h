@@ -347,6 +347,7 @@ template <typename T> class TypeBuilder {
 #define TZ_REQUIRED_FIELD(name) .field(#name, &Self::name).required()
 #define TZ_MIN_ENTRIES(n) .minEntries(n)
 #define TZ_DURATION_FIELD(name) .durationField(#name, &Self::name)
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a call appended to the chain, not an expression of its own
 #define TZ_METHOD(name) .template method<&Self::name>(#name)
 #define TZ_ALLOW_MANY .allowMany()
 #define TZ_REGISTER_TYPE(Class, ...)                                                                         \
