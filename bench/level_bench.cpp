@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 
 namespace tz {
 namespace {

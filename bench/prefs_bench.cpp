@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> keyNames(const char* prefix, int count) {
     std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         keys.push_back(std::string(prefix) + std::to_string(i) + "Level");
     return keys;
@@ -61,7 +62,7 @@ void BM_Read(benchmark::State& state) {
 
     std::size_t next = 0;
     const std::size_t before = allocations.load();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(prefs->getInt(asked[next], -1));
         if (++next == asked.size())
             next = 0;
@@ -87,7 +88,7 @@ void BM_FrameFlush(benchmark::State& state) {
     const int writes = static_cast<int>(state.range(0));
     const std::vector<std::string> keys = keyNames("Enclosure", writes);
     int frame = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         ++frame;
         for (int i = 0; i < writes; ++i) {
             if (i % 2 == 0)
@@ -177,7 +178,7 @@ void BM_FlushOverASession(benchmark::State& state) {
     times.reserve(static_cast<std::size_t>(state.max_iterations));
     int frame = 0;
     bool written = true;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         ++frame;
         const Clock::time_point start = Clock::now();
         if (store) {

@@ -159,6 +159,7 @@ class Program : public testing::Test {
             if (!std::string_view(*e).starts_with("XDG_DATA_HOME="))
                 environment.emplace_back(*e);
         std::vector<char*> envp;
+        envp.reserve(environment.size() + 1);
         for (std::string& e : environment)
             envp.push_back(e.data());
         envp.push_back(nullptr);

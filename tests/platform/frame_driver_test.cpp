@@ -9,6 +9,7 @@
 #include "platform/type_builder.h"
 #include "support/scene_fixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ class CountedInput final : public FrameInput {
     explicit CountedInput(int frames) : frames_(frames) {}
     std::vector<std::string> calls;
     bool beforeFrame(double now) override {
-        calls.push_back("before " + std::to_string(static_cast<int>(now * 60 + 0.5)));
+        calls.push_back("before " + std::to_string(std::lround(now * 60)));
         if (frames_-- <= 0)
             return false;
         input().pointerDown({1, 1});
