@@ -34,7 +34,8 @@ void ScenarioPlayer::afterFrame() {
 
 bool ScenarioPlayer::beforeFrame(double now) {
     play(now);
-    return !quit_ && !(endsWithScript && finished());
+    // A last `wait` still lets its time pass before the run ends with the script.
+    return !quit_ && !(endsWithScript && finished() && now + kTimeEpsilon >= busyUntil_);
 }
 
 void ScenarioPlayer::play(double now) {

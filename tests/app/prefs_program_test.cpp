@@ -1,19 +1,17 @@
 // The built program against a settings file it cannot use as it is, or a change it must refuse: each run
 // ends with a clear message and the right exit status, and leaves everything stored as it was.
 #include "platform/prefs.h"
+#include "support/program.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -23,52 +21,23 @@ namespace tz {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProgramRun;
+using test::readFile;
 using testing::HasSubstr;
 
 // The user and group "nobody": root writes to any file whatever its mode, so a read-only file is read-only
 // only to a run without root's rights.
 constexpr uid_t kNobody = 65534;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
 /// Runs the built program with `args`; `unprivileged`: as nobody when this test runs as root. Its output
 /// goes through files in `scratch`.
 ProgramRun runProgram(const std::vector<std::string>& args, const fs::path& scratch, bool unprivileged) {
-    const fs::path outFile = scratch / "out", errFile = scratch / "err";
-    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::vector<char*> argv = {const_cast<char*>(TIDYZOO_BINARY)};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const bool drop = unprivileged && geteuid() == 0;
-
-    const pid_t child = fork();
-    if (child == 0) {
-        if (dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
-            _exit(126);
-        if (drop && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out);
-    close(err);
-    ProgramRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = readFile(outFile);
-    run.err = readFile(errFile);
-    return run;
+    test::ProgramSetUp setUp;
+    if (unprivileged && geteuid() == 0)
+        setUp.inChild = [] {
+            return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+        };
+    return test::runProgram(args, scratch, setUp);
 }
 
 /// Every stored row as "key kind value", in key order, read by SQLite itself.
@@ -99,14 +68,13 @@ std::vector<std::string> folderNames(const fs::path& folder) {
 class StoredSettingsProgram : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tz-prefs-program-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(folder_.path().empty());
+        dir_ = folder_.path();
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
+    test::TempFolder folder_{"tz-prefs-program"};
     fs::path dir_;
 };
 

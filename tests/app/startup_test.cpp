@@ -10,27 +10,26 @@
 #include "platform/scene_manager.h"
 #include "platform/text_label.h"
 #include "platform/time_step.h"
+#include "support/program.h"
 #include "support/scene_fixture.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <string_view>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tz {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProgramRun;
+using test::runProgram;
 using test::SceneFixture;
+using test::TempFolder;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
 
@@ -122,68 +121,22 @@ TEST_F(StartupRun, LevelSetsTheCoinsAndSwitchesTheVisitorsOnThreeSecondsAfterItS
 
 // --- the built program -------------------------------------------------------------------------------------
 
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class Program : public testing::Test {
   protected:
-    Program() : dir_(fs::temp_directory_path() / ("tidyzoo-startup-" + std::to_string(::getpid()))) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Program() override { fs::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 
     /// A data folder that no run has used yet.
-    fs::path dataDir() const { return dir_ / "data"; }
+    fs::path dataDir() const { return dir_.path() / "data"; }
     /// $XDG_DATA_HOME of the runs: where a run keeps its data without --data-dir.
-    fs::path defaultData() const { return dir_ / "xdg"; }
+    fs::path defaultData() const { return dir_.path() / "xdg"; }
 
     /// Runs the program with exactly these arguments (no shell between), standard output and error to files.
     ProgramRun run(const std::vector<std::string>& args) const {
-        const fs::path out = dir_ / "out", err = dir_ / "err";
-        std::vector<char*> argv{const_cast<char*>(TIDYZOO_BINARY)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> environment{"XDG_DATA_HOME=" + defaultData().string()};
-        for (char** e = environ; *e; ++e)
-            if (!std::string_view(*e).starts_with("XDG_DATA_HOME="))
-                environment.emplace_back(*e);
-        std::vector<char*> envp;
-        envp.reserve(environment.size() + 1);
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (o >= 0 && e >= 0 && ::dup2(o, 1) >= 0 && ::dup2(e, 2) >= 0)
-                ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        int raw = 0;
-        ProgramRun r;
-        if (child < 0 || ::waitpid(child, &raw, 0) != child)
-            return r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readFile(out);
-        r.err = readFile(err);
-        return r;
+        return runProgram(args, dir_.path(), {.environment = {"XDG_DATA_HOME=" + defaultData().string()}});
     }
 
   private:
-    fs::path dir_;
+    TempFolder dir_{"tidyzoo-startup"};
 };
 
 TEST_F(Program, BadLevelFileStopsTheRunWithOneMessageBeforeAnythingRuns) {
@@ -222,6 +175,19 @@ TEST_F(Program, BadScriptLineStopsTheRunNamingFileAndLine) {
     EXPECT_THAT(r.err, StartsWith(script + ":3: "));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(dataDir()));
+}
+
+TEST_F(Program, AScriptThatEndsWithAWaitRunsUntilTheWaitIsOver) {
+    // The splash takes one frame plus 5 s; a run that stopped at the last command would never show the level,
+    // whose start stores the coins.
+    const fs::path script = dataDir().parent_path() / "wait.txt";
+    std::ofstream(script) << "wait 6\n";
+    ASSERT_EQ(
+        run({"--headless", "--seed", "1", "--data-dir", dataDir().string(), "--script", script.string()})
+            .status,
+        0);
+    const ProgramRun listed = run({"prefs", "list", "--data-dir", dataDir().string()});
+    EXPECT_THAT(listed.out, HasSubstr("TotalCoins\tint\t100000"));
 }
 
 TEST_F(Program, WrongOptionStopsTheRunWithOneMessageNamingTheOption) {

@@ -1,0 +1,494 @@
+// Buying the zoo in the built program, from outside: headless runs of level2 driven by scenario scripts,
+// checked through the stored settings (`tidyzoo prefs list`, the `prefs` command of a script, SQLite itself)
+// and the scene snapshots. A fresh zoo is bought tile by tile with the coins the level starts with, its first
+// visitors pay, and both shops sell; then a tile's draining is killed at moments all over it, and every kill
+// must leave the balance and the remaining price in step.
+#include "support/program.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace tz {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::ProgramRun;
+using test::TempFolder;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+/// What the level's start sets "TotalCoins" to, at every start. [Units: coins]
+constexpr int kStartCoins = 100000;
+/// Cage1's tile. [Units: coins]
+constexpr int kCage1Price = 500;
+/// Coins one draining step takes. [Units: coins]
+constexpr int kDrainStep = 5;
+
+/// The first price of a shop's list in the shipped level2, as a designer tunes it: the cage shop of Cage1 (an
+/// override of its instance) or the keeper's shop.
+int firstShopPrice(const char* objectId) {
+    std::ifstream in(std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes" / "level2.json");
+    const auto level = nlohmann::json::parse(in);
+    for (const auto& o : level["objects"]) {
+        if (o["id"] != objectId)
+            continue;
+        if (o.contains("overrides"))
+            return o["overrides"]["upgradeArea"]["components"]["ZooShopManager"]["upgradeLevelPrice"][0];
+        for (const auto& c : o["components"])
+            if (c["type"] == "PlayerShopUpdate")
+                return c["speedUpgradeLevelPrice"][0];
+    }
+    ADD_FAILURE() << "no shop " << objectId << " in level2";
+    return 0;
+}
+
+/// Stored settings as `prefs list` prints them: key -> "int 1", "float 2.5".
+using Listing = std::map<std::string, std::string>;
+
+/// The value of a "KEY<TAB>int|float<TAB>VALUE" line, or nothing for any other line.
+std::optional<std::pair<std::string, std::string>> listingLine(const std::string& line) {
+    const size_t kindAt = line.find('\t');
+    const size_t valueAt = kindAt == std::string::npos ? kindAt : line.find('\t', kindAt + 1);
+    if (valueAt == std::string::npos)
+        return std::nullopt;
+    const std::string kind = line.substr(kindAt + 1, valueAt - kindAt - 1);
+    if (kind != "int" && kind != "float")
+        return std::nullopt;
+    return std::pair{line.substr(0, kindAt), kind + " " + line.substr(valueAt + 1)};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/// The listings a run's script printed with `prefs`, in order (each is sorted by key, so a key that does
+/// not come after the one before starts the next), and in `others` every other line.
+std::vector<Listing> listingsIn(const std::string& err, std::vector<std::string>& others) {
+    std::vector<Listing> listings;
+    std::string previous;
+    for (const std::string& line : linesOf(err)) {
+        const auto entry = listingLine(line);
+        if (!entry) {
+            others.push_back(line);
+            continue;
+        }
+        if (listings.empty() || entry->first <= previous)
+            listings.emplace_back();
+        listings.back().insert(*entry);
+        previous = entry->first;
+    }
+    return listings;
+}
+
+/// An int setting of the listing, or `fallback` when it is not stored.
+int storedInt(const Listing& listing, const std::string& key, int fallback) {
+    const auto it = listing.find(key);
+    if (it == listing.end())
+        return fallback;
+    EXPECT_TRUE(it->second.starts_with("int ")) << key << " is stored as " << it->second;
+    return std::stoi(it->second.substr(4));
+}
+
+/// Listing with `changes` applied.
+Listing with(Listing listing, const Listing& changes) {
+    for (const auto& [key, value] : changes)
+        listing[key] = value;
+    return listing;
+}
+
+json readSnapshot(const fs::path& file) {
+    json snapshot = json::parse(test::readFile(file), nullptr, false);
+    EXPECT_FALSE(snapshot.is_discarded()) << file << " is no snapshot";
+    return snapshot.is_discarded() ? json::object() : snapshot;
+}
+
+/// The list under `key` of a snapshot or one of its objects; an empty list when there is none.
+const json& listIn(const json& from, const char* key) {
+    static const json none = json::array();
+    const auto it = from.find(key);
+    return it != from.end() && it->is_array() ? *it : none;
+}
+
+/// The object of that id in a snapshot; an empty object when it is missing.
+const json& objectIn(const json& snapshot, const std::string& id) {
+    static const json none = json::object();
+    for (const json& o : listIn(snapshot, "objects"))
+        if (o.value("id", "") == id)
+            return o;
+    ADD_FAILURE() << "no object '" << id << "' in the snapshot";
+    return none;
+}
+
+bool shown(const json& snapshot, const std::string& id) {
+    return objectIn(snapshot, id).value("activeInHierarchy", false);
+}
+
+std::string labelText(const json& snapshot, const std::string& id) {
+    for (const json& c : listIn(objectIn(snapshot, id), "components"))
+        if (c.value("type", "") == "TextLabel")
+            return c.value("text", "");
+    ADD_FAILURE() << "object '" << id << "' has no TextLabel";
+    return "";
+}
+
+/// Coins (objects tagged "Money") lying active under `parent`.
+int coinsUnder(const json& snapshot, const std::string& parent) {
+    int coins = 0;
+    for (const json& o : listIn(snapshot, "objects"))
+        if (o.value("tag", "") == "Money" && o.value("activeInHierarchy", false) && o["parent"] == parent)
+            ++coins;
+    return coins;
+}
+
+/// PRAGMA integrity_check's report on the settings file, opened read-only as SQLite finds it (a read-only
+/// connection writes nothing back into it, not even when it closes); "cannot open: ..." when it does not
+/// open.
+std::string integrityReport(const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::string report;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK) {
+        report = std::string("cannot open: ") + (db ? sqlite3_errmsg(db) : "out of memory");
+    } else {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            report += (report.empty() ? "" : "; ") +
+                      std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return report;
+}
+
+/// The stored int under `key` as another program reading the file sees it while the game runs: `fallback`
+/// when it is not stored, nothing when the file cannot be read just now.
+std::optional<int> peekInt(const fs::path& file, const char* key, int fallback) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<int> value;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC) == SQLITE_OK) {
+        const int step = sqlite3_step(stmt);
+        if (step == SQLITE_ROW)
+            value = sqlite3_column_int(stmt, 0);
+        else if (step == SQLITE_DONE)
+            value = fallback;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+class PurchaseRun : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+
+    fs::path at(const std::string& name) const { return dir_.path() / name; }
+
+    /// Runs the program with `args` to its end.
+    ProgramRun tidyzoo(const std::vector<std::string>& args) const {
+        return test::runProgram(args, dir_.path());
+    }
+
+    void store(const fs::path& data, const std::string& key, int value) const {
+        const ProgramRun r =
+            tidyzoo({"prefs", "set", key, "int", std::to_string(value), "--data-dir", data.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+
+    /// The stored settings through `tidyzoo prefs list`, which must read the file without a word.
+    Listing stored(const fs::path& data) const {
+        const ProgramRun r = tidyzoo({"prefs", "list", "--data-dir", data.string()});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_THAT(r.err, IsEmpty());
+        Listing listing;
+        for (const std::string& line : linesOf(r.out)) {
+            const auto entry = listingLine(line);
+            EXPECT_TRUE(entry) << "not a listing line: " << line;
+            if (entry)
+                listing.insert(*entry);
+        }
+        return listing;
+    }
+
+    fs::path writeScript(const std::string& name, const std::string& text) const {
+        const fs::path file = at(name);
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    TempFolder dir_{"tidyzoo-purchase-run"};
+};
+
+TEST_F(PurchaseRun, FreshZooIsBoughtWithCoinsAloneAndItsVisitorsPay) {
+    const fs::path data = at("data");
+    store(data, "TutorialDone", 1);
+    const std::string dir = dir_.path().string();
+    const fs::path script = writeScript("purchase.txt", R"(# The splash, then the level: one frame plus 5 s.
+wait 5.5
+# The entrance tile, 200 coins: 5 coins every 0.05 s from 0.1 s after the keeper steps on.
+walk_to 0 -21
+wait 2.5
+prefs
+# Cage1's tile, 500 coins. Its coin pile lies under it: the keeper leaves before visitors pay there.
+walk_to -1.2 -6
+wait 5.5
+prefs
+# Cage1's shop sells a second animal.
+walk_to -0.9 -10.4
+wait 0.5
+snapshot )" + dir + R"(/shop.json
+click CageShopBuy
+prefs
+wait 30
+snapshot )" + dir + R"(/paid.json
+# Round the cages on the west: on the main path the tiles of each pair of cages leave no room between them.
+walk_to -1.5 -12.5
+walk_to -15 -12.5
+walk_to -15 30
+# The keeper's upgrade tile, 1000 coins: bought, it puts the keeper past the hedge, by the keeper's shop.
+walk_to 0 29.8
+wait 10.5
+prefs
+snapshot )" + dir + R"(/past-hedge.json
+walk_to 0 35
+wait 0.5
+click SpeedBuy
+prefs
+snapshot )" + dir + R"(/end.json
+)");
+    const ProgramRun run =
+        tidyzoo({"--headless", "--seed", "7", "--data-dir", data.string(), "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, Not(HasSubstr("Not Enough Coins")));
+
+    std::vector<std::string> others; // a walk that gave up, a click that found no button
+    const std::vector<Listing> seen = listingsIn(run.err, others);
+    EXPECT_THAT(others, IsEmpty());
+    ASSERT_EQ(seen.size(), 5u) << run.err;
+
+    // Nothing but the prices leaves the balance: the keeper touches no coin and no other tile on the way.
+    int balance = kStartCoins;
+    const auto pay = [&balance](int price) { return "int " + std::to_string(balance -= price); };
+    const Listing entrance = {{"TotalCoins", pay(200)},
+                              {"TutorialDone", "int 1"},
+                              {"ZooEntrance", "int 1"},
+                              {"ZooEntrance_currPrice", "int 0"}};
+    const Listing cage = with(entrance, {{"Cage1", "int 1"},
+                                         {"Cage1_currPrice", "int 0"},
+                                         {"TotalCoins", pay(kCage1Price)},
+                                         {"TotalZooUnlock", "int 1"}});
+    const int animalPrice = firstShopPrice("cage1"), speedPrice = firstShopPrice("playerShop");
+    const Listing animal =
+        with(cage, {{"Cage1_Level", "int 1"}, {"Cage1_TotalNo", "int 1"}, {"TotalCoins", pay(animalPrice)}});
+    const Listing keeperTile = with(animal, {{"PlayerUpgradtionTile", "int 1"},
+                                             {"PlayerUpgradtionTile_currPrice", "int 0"},
+                                             {"TotalCoins", pay(1000)}});
+    const Listing speed = with(keeperTile, {{"PlayerCurrentSpeed", "int 3"},
+                                            {"PlayerSpeedUpdate_Level", "int 1"},
+                                            {"TotalCoins", pay(speedPrice)}});
+    EXPECT_EQ(seen[0], entrance);
+    EXPECT_EQ(seen[1], cage);
+    EXPECT_EQ(seen[2], animal);
+    EXPECT_EQ(seen[3], keeperTile);
+    EXPECT_EQ(seen[4], speed);
+    EXPECT_EQ(stored(data), speed) << "what the run left stored";
+
+    // The cage came with its first animal; the shop's panel showed the price of the second.
+    const json shop = readSnapshot(at("shop.json"));
+    EXPECT_TRUE(shown(shop, "cage1/animal1"));
+    EXPECT_FALSE(shown(shop, "cage1/animal2"));
+    EXPECT_TRUE(shown(shop, "cage1/shopPanel"));
+    EXPECT_EQ(labelText(shop, "cage1/shopBuyPrice"), std::to_string(animalPrice));
+
+    const json paid = readSnapshot(at("paid.json"));
+    EXPECT_TRUE(shown(paid, "cage1/animal2"));
+    EXPECT_GT(coinsUnder(paid, "cage1/coinPile"), 0)
+        << "no visitor paid at Cage1 by " << paid["time"] << " s";
+
+    const json pastHedge = readSnapshot(at("past-hedge.json"));
+    EXPECT_NEAR(objectIn(pastHedge, "player").value("position", std::vector<double>(3))[2], 33.2, 0.01);
+
+    const json end = readSnapshot(at("end.json"));
+    EXPECT_TRUE(shown(end, "cage1/animal2"));
+    EXPECT_TRUE(shown(end, "playerShopPanel"));
+    EXPECT_EQ(labelText(end, "speedValue"), "3");
+}
+
+/// The last line the draining script's `prefs` prints: the sign that the keeper is about to step on the tile.
+constexpr std::string_view kNearTile = "ZooEntrance\tint\t1\n";
+
+/// How a run of the draining script ended.
+struct DrainRun {
+    /// Killed where the test chose; false: it ended before.
+    bool killed = false;
+    /// It printed its settings just short of the tile: the level had started and written its snapshot.
+    bool nearTile = false;
+    /// What it wrote to standard error.
+    std::string err;
+};
+
+/// Runs the program with `args` and kills it with SIGKILL once Cage1's stored remaining price is at most
+/// `killAt` (`unpaid` while none is stored). Once the program has printed that the keeper is near the tile,
+/// it runs in slices of 50 to 400 µs (`random` picks each); after each it is stopped with SIGSTOP and the
+/// settings file is read through a connection of the test's own, then the program is killed where it stands
+/// or let go on. Walking onto the tile and draining 500 coins (some 5.5 s of game time) takes some 5 ms of
+/// wall time on a desktop machine, so a drain is looked at ten times or more, and a kill lands anywhere in
+/// a frame: in the game's steps, in a commit of the settings, in the copy of their log back into the file.
+DrainRun killWhileDraining(const std::vector<std::string>& args, const fs::path& file, int killAt, int unpaid,
+                           std::mt19937& random) {
+    DrainRun run;
+    int err[2];
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (out < 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot make the program's output";
+        return run;
+    }
+    const pid_t child = test::startProgram(args, out, err[1]);
+    ::close(out);
+    ::close(err[1]);
+    const auto readSome = [&] {
+        char chunk[4096];
+        const ssize_t got = ::read(err[0], chunk, sizeof chunk);
+        if (got > 0)
+            run.err.append(chunk, static_cast<size_t>(got));
+        return got > 0;
+    };
+    while (run.err.find(kNearTile) == std::string::npos && readSome()) {
+    }
+    run.nearTile = run.err.find(kNearTile) != std::string::npos;
+
+    int status = 0;
+    bool ended = child <= 0; // ... and waited for
+    std::uniform_int_distribution<int> slice(50, 400);
+    while (run.nearTile && !ended && !run.killed) {
+        std::this_thread::sleep_for(std::chrono::microseconds(slice(random)));
+        ::kill(child, SIGSTOP);
+        if (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
+            ended = true;
+        } else if (const std::optional<int> price = peekInt(file, "Cage1_currPrice", unpaid);
+                   price && *price <= killAt) {
+            ::kill(child, SIGKILL);
+            run.killed = true;
+        } else {
+            ::kill(child, SIGCONT);
+        }
+    }
+    if (!ended)
+        ::waitpid(child, &status, 0);
+    if (run.killed) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.err;
+    }
+    while (readSome()) {
+    }
+    ::close(err[0]);
+    return run;
+}
+
+TEST_F(PurchaseRun, TileDrainingKilledAnywhereKeepsBalanceAndPriceInStep) {
+    // Each run goes on in the data folder the kill before left, until the tile is bought; then a fresh one.
+    // So most runs start from a file that a kill left behind (its log of writes not yet copied back) and
+    // from a part-paid tile, which they must show and drain on from: a fresh copy for every kill would check
+    // each file after a single kill, and no restart at all.
+    const fs::path seed = at("seed"), data = at("data"), file = data / "settings.db";
+    store(seed, "TutorialDone", 1);
+    store(seed, "ZooEntrance", 1);
+    const std::string start = at("start.json").string();
+    const fs::path script = writeScript("drain.txt", R"(# The splash, then the level: one frame plus 5 s.
+wait 5.5
+snapshot )" + start + R"(
+# Just short of Cage1's tile, the settings printed, then onto the tile until it is bought.
+walk_to -1.2 -8.2
+prefs
+walk_to -1.2 -6
+wait 5.5
+quit
+)");
+    const std::vector<std::string> args = {"--headless", "--seed",       "3", "--data-dir", data.string(),
+                                           "--script",   script.string()};
+
+    std::mt19937 random(20240611);
+    int unpaid = kCage1Price; // the remaining price a run starts with
+    int kills = 0, caught = 0, restarts = 0, drainedOn = 0, bought = 0;
+    for (; kills < 50 && !HasFailure(); ++kills) {
+        if (unpaid == kCage1Price) {
+            fs::remove_all(data);
+            fs::copy(seed, data, fs::copy_options::recursive);
+        }
+        fs::remove(start);
+        // Anywhere from before the first step to after the purchase.
+        const int killAt = std::uniform_int_distribution<int>(0, unpaid / kDrainStep)(random) * kDrainStep;
+        SCOPED_TRACE("kill " + std::to_string(kills) + " of a run from " + std::to_string(unpaid) +
+                     ", once the price is at most " + std::to_string(killAt));
+        const DrainRun run = killWhileDraining(args, file, killAt, unpaid, random);
+        ASSERT_TRUE(run.nearTile) << run.err;
+        std::vector<std::string> others;
+        listingsIn(run.err, others);
+        EXPECT_THAT(others, IsEmpty());
+        // The start showed the price the run began with on the tile.
+        EXPECT_EQ(labelText(readSnapshot(start), "cage1/tile/tilePrice"), std::to_string(unpaid));
+
+        EXPECT_EQ(integrityReport(file), "ok");
+        const Listing now = stored(data);
+        const int price = storedInt(now, "Cage1_currPrice", kCage1Price);
+        EXPECT_LE(price, unpaid);
+        EXPECT_EQ(price % kDrainStep, 0);
+        // No half step: what left the balance went into the tile, and the purchase is stored whole.
+        Listing expected = {{"TotalCoins", "int " + std::to_string(kStartCoins - (unpaid - price))},
+                            {"TutorialDone", "int 1"},
+                            {"ZooEntrance", "int 1"}};
+        if (now.contains("Cage1_currPrice"))
+            expected["Cage1_currPrice"] = "int " + std::to_string(price);
+        if (price == 0)
+            expected.insert({{"Cage1", "int 1"}, {"TotalZooUnlock", "int 1"}});
+        EXPECT_EQ(now, expected);
+
+        caught += price > 0 && price < unpaid;
+        if (unpaid < kCage1Price) {
+            ++restarts;
+            drainedOn += price < unpaid;
+        }
+        bought += price == 0;
+        unpaid = price == 0 ? kCage1Price : price;
+    }
+    std::printf(
+        "%d kills: %d while draining, %d once bought; %d restarts from a part-paid tile, %d drained on\n",
+        kills, caught, bought, restarts, drainedOn);
+    // Kills that fell while the tile drained, restarts that drained on from where a kill stopped, purchases.
+    if (!HasFailure()) {
+        EXPECT_GT(caught, 0);
+        EXPECT_GT(drainedOn, 0);
+        EXPECT_GT(bought, 0);
+    }
+}
+
+} // namespace
+} // namespace tz
