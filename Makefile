@@ -2,7 +2,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan check check-format check-tidy bench clean
+.PHONY: deps build run test test-asan check check-format check-tidy format bench clean
 
 deps:
 	scripts/install-deps
@@ -26,6 +26,9 @@ check: check-format check-tidy
 
 check-format: deps
 	scripts/check-format
+
+format: deps
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 # clang-tidy needs only the compile commands of a configured build (with assertions: the debug preset).
 check-tidy: deps
