@@ -366,13 +366,17 @@ TEST_F(PrefsTest, KilledWriterLeavesTheLastFlushedFrame) {
             }
         }
         close(reports[1]);
+        // The kill lands at a random moment after the writer's first flush, however slow its start on a busy
+        // machine.
+        int lastReported = frames;
+        if (int first; read(reports[0], &first, sizeof first) == sizeof first)
+            lastReported = first;
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "child ended with status " << status;
-        int lastReported = frames;
         for (int frame; read(reports[0], &frame, sizeof frame) == sizeof frame;)
             lastReported = frame;
         close(reports[0]);
