@@ -238,7 +238,7 @@ class PurchaseRun : public testing::Test {
     }
 
     fs::path writeScript(const std::string& name, const std::string& text) const {
-        const fs::path file = at(name);
+        fs::path file = at(name);
         std::ofstream(file) << text;
         return file;
     }

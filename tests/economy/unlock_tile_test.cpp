@@ -356,7 +356,7 @@ TEST_F(TileTest, APurchaseUnlocksTheCageAndMovesTheKeeperOnlyFromItsUpgradeTile)
 }
 
 TEST_F(TileTest, TheEntryJoinsTheVisitorExitsOnceThePoolExistsAndAgainAtEveryUnlockAll) {
-    auto exits = [this] {
+    auto exits = [] {
         std::vector<std::string> ids;
         for (const auto& exit : CustomerManager::_instance->customerExitPosList)
             ids.push_back(exit->id);

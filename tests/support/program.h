@@ -72,6 +72,7 @@ inline pid_t startProgram(const std::vector<std::string>& args, int out, int err
             environment.emplace_back(*e);
     }
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& e : environment)
         envp.push_back(e.data());
     envp.push_back(nullptr);
