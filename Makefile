@@ -28,7 +28,7 @@ check-format: deps
 	scripts/check-format
 
 format: deps
-	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+	git ls-files -z '*.cpp' '*.h' '*.hpp' | xargs -0 clang-format -i
 
 # clang-tidy needs only the compile commands of a configured build (with assertions: the debug preset).
 check-tidy: deps

@@ -1,2 +1,2 @@
-// Stands in for <nlohmann/json_fwd.hpp> in the game's include path, so that the game cannot reach a backend library.
-#error "the game reaches engine services through src/platform/include only: <nlohmann/json_fwd.hpp> belongs to an engine backend"
+// Stands in for <nlohmann/json_fwd.hpp>: the game does not reach this library.
+#error "the game reaches engine services through src/platform/include only; this header is a backend's"

@@ -1,4 +1,2 @@
-// Stands in for <recastnavigation/DetourCommon.h> in the game's include path, so that the game cannot reach a
-// backend library.
-#error                                                                                                       \
-    "the game reaches engine services through src/platform/include only: <recastnavigation/DetourCommon.h> belongs to an engine backend"
+// Stands in for <recastnavigation/DetourCommon.h>: the game does not reach this library.
+#error "the game reaches engine services through src/platform/include only; this header is a backend's"
