@@ -50,6 +50,21 @@ class TempFolder {
     fs::path path_;
 };
 
+/// A store on a new file in `folder`; none, with the benchmark skipped and the reason given, when it cannot
+/// be made.
+std::unique_ptr<tz::Prefs> openIn(const TempFolder& folder, benchmark::State& state) {
+    if (!folder.ok()) {
+        state.SkipWithError("cannot make a temporary folder");
+        return nullptr;
+    }
+    tz::Result<std::unique_ptr<tz::Prefs>> opened = tz::Prefs::open(folder.file());
+    if (!opened) {
+        state.SkipWithError(opened.error().c_str());
+        return nullptr;
+    }
+    return std::move(opened.value());
+}
+
 /// Reads from a store of `range(0)` keys, cycling through the keys; range(1) = 1 reads present keys.
 void BM_Read(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -75,16 +90,10 @@ BENCHMARK(BM_Read)->ArgNames({"keys", "hit"})->ArgsProduct({{64, 1024}, {1, 0}})
 /// One frame: `range(0)` writes of stored keys (half integers, half floats) and the flush, on a real file.
 void BM_FrameFlush(benchmark::State& state) {
     TempFolder folder;
-    if (!folder.ok()) {
-        state.SkipWithError("cannot make a temporary folder");
+    std::unique_ptr<tz::Prefs> store = openIn(folder, state);
+    if (!store)
         return;
-    }
-    tz::Result<std::unique_ptr<tz::Prefs>> opened = tz::Prefs::open(folder.file());
-    if (!opened) {
-        state.SkipWithError(opened.error().c_str());
-        return;
-    }
-    tz::Prefs& prefs = *opened.value();
+    tz::Prefs& prefs = *store;
     const int writes = static_cast<int>(state.range(0));
     const std::vector<std::string> keys = keyNames("Enclosure", writes);
     int frame = 0;
@@ -153,16 +162,9 @@ void BM_FlushOverASession(benchmark::State& state) {
     constexpr int kKeys = 4;
     constexpr auto kIdle = std::chrono::microseconds(500);
     TempFolder folder;
-    if (!folder.ok()) {
-        state.SkipWithError("cannot make a temporary folder");
+    std::unique_ptr<tz::Prefs> store = openIn(folder, state);
+    if (!store)
         return;
-    }
-    tz::Result<std::unique_ptr<tz::Prefs>> opened = tz::Prefs::open(folder.file());
-    if (!opened) {
-        state.SkipWithError(opened.error().c_str());
-        return;
-    }
-    std::unique_ptr<tz::Prefs> store = std::move(opened.value());
     std::unique_ptr<CopyingInTheFrame> inTheFrame;
     if (state.range(0) == 1) {
         store.reset();
