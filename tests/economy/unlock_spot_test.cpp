@@ -7,6 +7,7 @@
 #include "platform/text_label.h"
 #include "support/draining.h"
 #include "support/scene_fixture.h"
+#include "support/wallet_objects.h"
 #include "zoo/ZooCageController.h"
 
 #include <gmock/gmock.h>
@@ -23,20 +24,10 @@ using test::SceneFixture;
 using testing::IsEmpty;
 
 // The spot "Spot1" stands at the origin with a trigger over x, z in -2..2 and opens the hidden cage "Cage5".
-constexpr const char* kLevel = R"({
+const std::string kLevel = std::string(R"({
   "objects": [
-    {"id": "canvas", "components": [{"type": "Canvas"}],
-     "children": [
-       {"id": "counter", "components": [{"type": "TextLabel"}]},
-       {"id": "startUpLabel", "components": [{"type": "TextLabel"}]},
-       {"id": "target"},
-       {"id": "flyParent"}]},
-    {"id": "coinTemplate", "tag": "Money", "active": false,
-     "components": [{"type": "Moeny"}, {"type": "SphereCollider", "isTrigger": true, "radius": 0.2}]},
-    {"id": "screenCoinTemplate", "active": false},
-    {"id": "wallet",
-     "components": [{"type": "CoinManager", "mainUIText": "counter", "animatedCoinPrefab": "screenCoinTemplate",
-                     "target": "target", "animatedMoneyParent": "flyParent", "moneyPrefb": "coinTemplate"}]},
+)") + test::kWalletObjects +
+                           R"(
     {"id": "gameManager", "components": [{"type": "GameManager", "totalCoinstxt": "startUpLabel"}]},
     {"id": "cage", "name": "Cage5", "tag": "Zoo", "active": false, "position": [0, 0, 20],
      "components": [{"type": "ZooCageController", "totalAnimals": ["animal"]}],

@@ -10,6 +10,7 @@
 #include "platform/text_label.h"
 #include "support/draining.h"
 #include "support/scene_fixture.h"
+#include "support/wallet_objects.h"
 #include "visitors/CustomerManager.h"
 #include "zoo/ZooCageController.h"
 
@@ -32,20 +33,10 @@ using testing::IsEmpty;
 
 // The tile (named after the cage it opens) stands at the origin with a trigger over x, z in -2..2. The
 // visitor pool is switched on by the start-up manager 3 s after the level starts.
-constexpr const char* kLevel = R"({
+const std::string kLevel = std::string(R"({
   "objects": [
-    {"id": "canvas", "components": [{"type": "Canvas"}],
-     "children": [
-       {"id": "counter", "components": [{"type": "TextLabel"}]},
-       {"id": "startUpLabel", "components": [{"type": "TextLabel"}]},
-       {"id": "target"},
-       {"id": "flyParent"}]},
-    {"id": "coinTemplate", "tag": "Money", "active": false,
-     "components": [{"type": "Moeny"}, {"type": "SphereCollider", "isTrigger": true, "radius": 0.2}]},
-    {"id": "screenCoinTemplate", "active": false},
-    {"id": "wallet",
-     "components": [{"type": "CoinManager", "mainUIText": "counter", "animatedCoinPrefab": "screenCoinTemplate",
-                     "target": "target", "animatedMoneyParent": "flyParent", "moneyPrefb": "coinTemplate"}]},
+)") + test::kWalletObjects +
+                           R"(
     {"id": "gameManager",
      "components": [{"type": "GameManager", "totalCoinstxt": "startUpLabel", "customerController": "visitors"}]},
     {"id": "visitors", "active": false,
