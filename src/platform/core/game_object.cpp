@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
@@ -108,7 +109,7 @@ glm::vec3 GameObject::lossyScale() const {
 }
 
 void GameObject::setPosition(glm::vec3 world) {
-    setLocalPosition(parent_ ? glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f))
+    setLocalPosition(parent_ ? glm::vec3(glm::affineInverse(parent_->localToWorld()) * glm::vec4(world, 1.0f))
                              : world);
 }
 

@@ -133,26 +133,30 @@ void NavigationSystem::fixedStep(float dt) {
         return;
     // Game code may have placed an agent's object: the agent follows (a teleport) before the crowd moves.
     for (NavAgent* a : agents_) {
-        if (a->agent_ < 0)
-            continue;
-        const glm::vec3 here = a->gameObject()->position();
-        if (glm::distance(here, a->lastSynced_) > 1e-3f)
-            crowd_->setPosition(a->agent_, here);
+        if (a->agent_ >= 0 && glm::distance(a->gameObject()->position(), a->lastSynced_) > 1e-3f)
+            crowd_->setPosition(a->agent_, a->gameObject()->position());
     }
-    crowd_->update(dt);
+    sinceCrowdStep_ += dt;
+    const bool crowdSteps = sinceCrowdStep_ + kCrowdStepTolerance >= kCrowdStep;
+    if (crowdSteps) {
+        crowd_->update(sinceCrowdStep_);
+        sinceCrowdStep_ = 0;
+    }
     for (NavAgent* a : agents_) {
         if (a->agent_ < 0)
             continue;
         GameObject& o = *a->gameObject();
-        const glm::vec3 now = crowd_->position(a->agent_);
+        glm::vec3 v = crowd_->velocity(a->agent_);
+        // Between crowd steps an agent glides on at its velocity; the next step starts from the crowd's own
+        // position, so a glide never drifts.
+        const glm::vec3 now = crowd_->position(a->agent_) + v * sinceCrowdStep_;
         // An agent standing still leaves its object's placement (and what depends on it) untouched.
         if (now != a->lastSynced_) {
             a->lastSynced_ = now;
             o.setPosition(now);
         }
-        glm::vec3 v = crowd_->velocity(a->agent_);
         v.y = 0;
-        if (glm::length(v) > 0.1f)
+        if (crowdSteps && glm::length(v) > 0.1f)
             o.lookAlong(v);
     }
 }

@@ -36,6 +36,10 @@ class NavigationSystem final : public SceneService {
     /// Most agents at once, unless the level's "settings.navigation.maxAgents" says otherwise. The crowd's
     /// update walks every slot, so a level asks for what it uses. [Limit: fixed when the crowd is made]
     static constexpr int kDefaultMaxAgents = 128;
+    /// The crowd steers at 30 Hz: its update (path corners, velocity sampling) is the dearest part of a frame
+    /// full of visitors, and at walking speeds a 60 Hz frame between two steers differs by centimetres.
+    /// Agents glide along their velocity in the frames between. [Units: s]
+    static constexpr float kCrowdStep = 1.0f / 30.0f;
 
   private:
     void build();
@@ -47,6 +51,8 @@ class NavigationSystem final : public SceneService {
     std::optional<NavCrowd> crowd_;
     std::string buildError_;
     std::vector<NavAgent*> agents_;
+    float sinceCrowdStep_ = 0;                          // game time since the crowd last stepped [Units: s]
+    static constexpr float kCrowdStepTolerance = 1e-4f; // two 60 Hz frames make a step [Units: s]
 };
 
 } // namespace tz

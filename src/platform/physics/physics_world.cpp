@@ -273,6 +273,7 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btConvexInternalShape> shape;
         std::unique_ptr<btRigidBody> object; // In the Bullet world while enabled.
         bool enabled = true;
+        std::uint64_t placedInStep = 0; // The step during or before which it last moved or joined the world.
 
         bool solid() const { return !desc.trigger; }
     };
@@ -334,6 +335,9 @@ struct PhysicsWorld::Impl {
         broadphase.setVelocityPrediction(2);
         world.setForceUpdateAllAabbs(false);
         world.setGravity(btVector3(0, kGravity, 0));
+        // What the solver settles is loose pieces lying on the ground or on each other, never a tall stack
+        // or a joint: half of Bullet's ten iterations rest them as well, for half the solver's cost.
+        world.getSolverInfo().m_numIterations = 5;
         // Bullet's sleep delay is one setting for the whole program, set once: a level loading in the
         // background builds its world while the shown level's world steps.
         [[maybe_unused]] static const bool sleepDelaySet = [] {
@@ -374,7 +378,11 @@ struct PhysicsWorld::Impl {
         return toBt(c.desc.localPose) * btTransform(btQuaternion::getIdentity(), toBt(c.desc.center));
     }
     void place(Collider& c) {
-        c.object->setWorldTransform(c.desc.body ? bodyTransform(bodyOf(c)) * shapeFrame(c) : shapeFrame(c));
+        const btTransform frame = c.desc.body ? bodyTransform(bodyOf(c)) * shapeFrame(c) : shapeFrame(c);
+        if (frame == c.object->getWorldTransform())
+            return; // a visitor standing still keeps its pairs' last results
+        c.object->setWorldTransform(frame);
+        c.placedInStep = stepCount;
     }
     void placeColliders(const Body& b) {
         for (std::uint32_t index : b.colliders) {
@@ -393,6 +401,7 @@ struct PhysicsWorld::Impl {
         // colliders sleep, so that the step leaves their bounds alone; `setColliderPose` updates them.
         c.object->forceActivationState(c.desc.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         place(c);
+        c.placedInStep = stepCount; // its pairs are new, or were dropped while it was out of the world
         // A kinematic object's velocity is its move since the last step: it starts still.
         c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
         world.addRigidBody(c.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
@@ -500,7 +509,11 @@ struct PhysicsWorld::Impl {
     }
 
     /// Bullet's narrow phase for each pair the filter let through: colliders are tested here, touching
-    /// pairs gathered into `current`; the simulated pairs of dynamic bodies go on to Bullet.
+    /// pairs gathered into `current`; the simulated pairs of dynamic bodies go on to Bullet. Most pairs are
+    /// of things at rest (dung on the ground, against fences, on other dung): a pair whose colliders have
+    /// not moved since its test in the last step keeps that test's result, kept in the pair itself (Bullet
+    /// leaves `m_internalInfo1` to the near callback of pairs without a collision algorithm, and clears it
+    /// when the pair is made).
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info) {
         const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -512,7 +525,17 @@ struct PhysicsWorld::Impl {
         Impl& impl = *static_cast<Impl*>(a->getUserPointer());
         const auto ia = static_cast<std::uint32_t>(a->getUserIndex());
         const auto ib = static_cast<std::uint32_t>(b->getUserIndex());
-        if (impl.touch(impl.colliders.at(ia), impl.colliders.at(ib))) {
+        const Collider& ca = impl.colliders.at(ia);
+        const Collider& cb = impl.colliders.at(ib);
+        const auto memo =
+            reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1); // last test step << 1 | touch
+        const std::uint64_t previous = impl.stepCount - 1;
+        const bool unchanged =
+            (memo >> 1) == previous && ca.placedInStep < previous && cb.placedInStep < previous;
+        const bool touching = unchanged ? (memo & 1) != 0 : impl.touch(ca, cb);
+        pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(impl.stepCount << 1) |
+                                                       static_cast<std::uintptr_t>(touching));
+        if (touching) {
             impl.current.push_back(impl.makePair(ia, ib));
         }
     }
@@ -643,6 +666,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> touching;                          // Sorted; the pairs touching after the last step.
     std::vector<Pair> current;                           // The pairs touching in this step, as found.
     std::vector<Pair> scratch;                           // Scratch of `step`.
+    std::uint64_t stepCount = 0;                         // Steps begun; the one running during a step.
     std::vector<PairEvent> events;
 };
 
@@ -868,6 +892,7 @@ void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
     assert(dt > 0 && "the physics step must be > 0");
     w.current.clear();
+    ++w.stepCount;
     w.world.stepSimulation(dt, 0);
     // A sleeping body did not move: its colliders stay where they were placed, and sleep with it, so that
     // Bullet spends nothing on them as moving objects. Their pairs are still tested: our near callback tests
