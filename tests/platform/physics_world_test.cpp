@@ -289,6 +289,23 @@ TEST(PhysicsWorld, MovedStaticColliderPairsWithWhatItReaches) {
     EXPECT_THAT(s.run(), ElementsAre("TriggerExit dung zone"));
 }
 
+// Pairs at rest keep their last result: only a move may change it, however long the rest.
+TEST(PhysicsWorld, PairAtRestKeepsItsResultUntilEitherMoves) {
+    Scene s;
+    const BodyId visitor = s.addMover("visitor", capsule(0.3f, 1.2f), {0, 0.6f, 0});
+    const ColliderId zone = s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, true);
+    EXPECT_THAT(s.run(), ElementsAre("TriggerEnter visitor zone"));
+    for (int i = 0; i < 120; ++i) {
+        s.world.setBodyPose(visitor, at({0, 0.6f, 0})); // standing: placed where it already is
+        EXPECT_THAT(s.run(), IsEmpty());
+    }
+    s.world.setBodyPose(visitor, at({1.4f, 0.6f, 0}));
+    EXPECT_THAT(s.run(), ElementsAre("TriggerExit visitor zone"));
+    EXPECT_THAT(s.run(120), IsEmpty());
+    s.world.setColliderPose(zone, at({1.4f, 0, 0}));
+    EXPECT_THAT(s.run(), ElementsAre("TriggerEnter visitor zone"));
+}
+
 TEST(PhysicsWorld, SleepingBodyFallsWhenWhatItRestsOnGoes) {
     struct Case {
         const char* name;
