@@ -2,7 +2,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan check check-format check-tidy format bench clean
+.PHONY: deps build run install test test-asan check check-format check-tidy format bench clean
 
 deps:
 	scripts/install-deps
@@ -13,6 +13,11 @@ build: deps
 
 run: build
 	build/$(PRESET)/src/tidyzoo
+
+# The program in $(PREFIX)/bin and its assets in $(PREFIX)/share/tidyzoo.
+PREFIX ?= $(HOME)/.local
+install: build
+	cmake --install build/$(PRESET) --prefix $(PREFIX)
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)

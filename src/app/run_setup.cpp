@@ -14,6 +14,15 @@ namespace tz {
 std::filesystem::path scenesFolder() {
     if (const char* assets = std::getenv("TIDYZOO_ASSETS"); assets && *assets)
         return std::filesystem::path(assets) / "scenes";
+    // An installed program (`make install`) finds its assets beside it: PREFIX/bin/tidyzoo and
+    // PREFIX/share/tidyzoo/assets. A program run from its build folder uses the checkout's.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed = program.parent_path().parent_path() / "share/tidyzoo/assets/scenes";
+        if (std::filesystem::is_directory(installed, error))
+            return installed;
+    }
     return std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes";
 }
 

@@ -20,7 +20,8 @@ struct RunSetup {
 
 RunSetup prepareRun(const Options& options);
 
-/// The folder of the shipped scenes: $TIDYZOO_ASSETS/scenes if set, else the source tree's assets/scenes.
+/// The folder of the shipped scenes: $TIDYZOO_ASSETS/scenes if set, else an installed program's
+/// PREFIX/share/tidyzoo/assets/scenes, else the source tree's assets/scenes.
 std::filesystem::path scenesFolder();
 
 } // namespace tz

@@ -12,6 +12,7 @@
 #include "platform/scene_manager.h"
 #include "platform/time_step.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace tz {
@@ -102,10 +103,17 @@ bool ScenarioPlayer::start(const ScenarioCommand& cmd, double now) {
         if (!scene || !clickButtonOn(*scene, cmd.text))
             notice(where + "click " + cmd.text + ": no shown, interactable button on an object of that name");
         return true;
-    case Kind::Prefs:
+    case Kind::Prefs: {
+        // Framed, so that the listings of several `prefs` lines in one run can be told apart.
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", scene ? scene->time() : 0.0);
+        notice("--- prefs (" + script_.label + ":" + std::to_string(cmd.line) + "), level time " + time +
+               " s");
         for (const PrefEntry& e : prefs().entries())
             notice(prefsLine(e));
+        notice("--- end of prefs");
         return true;
+    }
     case Kind::Snapshot: {
         if (!scene)
             return true;

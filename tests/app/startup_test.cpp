@@ -190,6 +190,38 @@ TEST_F(Program, AScriptThatEndsWithAWaitRunsUntilTheWaitIsOver) {
     EXPECT_THAT(listed.out, HasSubstr("TotalCoins\tint\t100000"));
 }
 
+TEST_F(Program, LogStampsSnapshotsAndPrefsListingsShareTheLevelClock) {
+    // The level shows 5 s into the run: stamps on the program's clock would read 6 and more.
+    const fs::path script = dataDir().parent_path() / "clock.txt";
+    const fs::path snapshot = dataDir().parent_path() / "snapshot.json";
+    std::ofstream(script) << "wait 6\ntap 270 800\nwait 0.5\nprefs\nwait 0.5\nprefs\nsnapshot "
+                          << snapshot.string() << "\n";
+    const ProgramRun r = run({"--headless", "--seed", "1", "--timestamps", "--data-dir", dataDir().string(),
+                              "--script", script.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    double stamp = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "[%lf] Get mouse button down", &stamp), 1) << r.out;
+    EXPECT_GT(stamp, 0.5);
+    EXPECT_LT(stamp, 1.5);
+    const std::string first = "--- prefs (" + script.string() + ":4), level time ";
+    const std::string second = "--- prefs (" + script.string() + ":6), level time ";
+    ASSERT_THAT(r.err, HasSubstr(first));
+    ASSERT_THAT(r.err, HasSubstr(second));
+    const double firstTime = std::stod(r.err.substr(r.err.find(first) + first.size()));
+    const double secondTime = std::stod(r.err.substr(r.err.find(second) + second.size()));
+    EXPECT_NEAR(firstTime, stamp + 0.5, 0.05);
+    EXPECT_NEAR(secondTime, firstTime + 0.5, 0.05);
+    size_t ends = 0;
+    for (size_t at = r.err.find("--- end of prefs\n"); at != std::string::npos;
+         at = r.err.find("--- end of prefs\n", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 2u) << r.err;
+    const std::string snap = test::readFile(snapshot);
+    const auto at = snap.find("\"time\":");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(snap.substr(at + 7)), secondTime, 0.05);
+}
+
 TEST_F(Program, WrongOptionStopsTheRunWithOneMessageNamingTheOption) {
     const std::string folder = TIDYZOO_TEST_FIXTURES;
     const struct {

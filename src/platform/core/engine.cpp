@@ -69,7 +69,6 @@ Engine::FrameResult Engine::run(Scene* own, float dt) {
         servePictures(own); // asked for just before the end: the last frame as it stands
         return FrameResult::Ended;
     }
-    setLogClock(elapsed_ + dt); // lines written during the frame carry the time it ends at
     if (own)
         own->frame(dt);
     else

@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include "platform/component.h"
+#include "platform/log.h"
 
 #include <algorithm>
 #include <cassert>
@@ -230,6 +231,7 @@ void Scene::frame(float dt) {
     deltaTime_ = dt;
     time_ += dt;
     ++frameCount_;
+    setLogClock(time_); // lines written during the frame carry the level time it ends at
     tweens_.setClock(time_);
     for (auto& [type, s] : services_)
         s->fixedStep(dt);

@@ -5,16 +5,17 @@
 
 namespace tz {
 
-/// Writes one line of the game's console log. With timestamps on, the line starts with the game time.
+/// Writes one line of the game's console log. With timestamps on, the line starts with the level time: the
+/// seconds since the shown scene started, the clock that snapshots call "time".
 void logLine(std::string_view message);
 
 /// Writes one line of the program's own output on standard error.
 void notice(std::string_view message);
 
-/// Turns the game-time prefix `[   12.350] ` on or off (the `--timestamps` option). Default off.
+/// Turns the level-time prefix `[   12.350] ` on or off (the `--timestamps` option). Default off.
 void setLogTimestamps(bool on);
 
-/// The game time that the next log line is stamped with. [Units: s]
+/// The level time that the next log line is stamped with; each scene frame sets its own. [Units: s]
 void setLogClock(double seconds);
 
 } // namespace tz
