@@ -86,21 +86,22 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-/// The listings a run's script printed with `prefs`, in order (each is sorted by key, so a key that does
-/// not come after the one before starts the next), and in `others` every other line.
+/// The listings a run's script printed with `prefs`, in order (each framed by a "--- prefs (" line and a
+/// "--- end of prefs" line), and in `others` every other line.
 std::vector<Listing> listingsIn(const std::string& err, std::vector<std::string>& others) {
     std::vector<Listing> listings;
-    std::string previous;
+    bool inListing = false;
     for (const std::string& line : linesOf(err)) {
-        const auto entry = listingLine(line);
-        if (!entry) {
-            others.push_back(line);
-            continue;
-        }
-        if (listings.empty() || entry->first <= previous)
+        if (line.starts_with("--- prefs (")) {
             listings.emplace_back();
-        listings.back().insert(*entry);
-        previous = entry->first;
+            inListing = true;
+        } else if (line == "--- end of prefs") {
+            inListing = false;
+        } else if (const auto entry = listingLine(line); inListing && entry) {
+            listings.back().insert(*entry);
+        } else {
+            others.push_back(line);
+        }
     }
     return listings;
 }
