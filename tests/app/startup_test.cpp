@@ -1,10 +1,12 @@
 // The start-up path: the splash decides whether stored progress survives, loads the main level in the
-// background and shows it after one frame plus 5 s; the level's manager sets the coins and switches the
-// visitors on 3 s after it starts. Through the engine, then through the built program for bad input.
+// background and shows it after one frame plus 5 s, its loading bar filling meanwhile; the level's manager
+// sets the coins and switches the visitors on 3 s after it starts. Through the engine, then through the built
+// program for bad input.
 #include "app/game_run.h"
 #include "app/run_setup.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/image.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -12,6 +14,8 @@
 #include "platform/time_step.h"
 #include "support/program.h"
 #include "support/scene_fixture.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -88,6 +92,48 @@ class StartupRun : public testing::Test {
 TEST_F(StartupRun, LevelIsShownOneFramePlusFiveSecondsAfterTheSplashStarts) {
     // Frame 1 starts the splash, frame 2 begins the load, 5 s (300 frames) later it may be shown.
     EXPECT_EQ(runUntilShown(f.engine(), "level2", 400), 302);
+}
+
+/// The splash's loading bar fill; valid while the splash is the active scene.
+const Image& loadingBarFill() {
+    return *scenes().active()->findById("splashBarFill")->getComponent<Image>();
+}
+
+TEST_F(StartupRun, LoadingBarFillsOverTheFiveSecondsAndIsFullWhenTheLevelIsShown) {
+    // Headless, the level is read by the end of frame 2, which begins the load after the frame's ticks: from
+    // frame 3 the bar shows the share of the 5 s passed since.
+    const Image& fill = loadingBarFill();
+    const struct {
+        int frame;
+        float share;
+    } cases[] = {{1, 0.0f}, {2, 0.0f}, {3, 1 / 300.0f}, {62, 0.2f}, {152, 0.5f}, {301, 299 / 300.0f}};
+    int frame = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        for (; frame < c.frame; ++frame)
+            f.engine().frame(kFixedStep);
+        EXPECT_NEAR(fill.fillAmount, c.share, 1e-4f);
+    }
+    EXPECT_EQ(runUntilShown(f.engine(), "level2", 1), 1) << "frame 302 fills the bar and shows the level";
+}
+
+TEST_F(StartupRun, LoadingBarWaitsWhileTheLevelIsStillBeingRead) {
+    // The level file is a pipe: reading it blocks until the test writes a level into it.
+    const TempFolder dir("tidyzoo-slow-level");
+    const fs::path level = dir.path() / "level2.json";
+    ASSERT_EQ(::mkfifo(level.c_str(), 0600), 0);
+    scenes().setSceneFile("level2", level);
+    scenes().finishLoadsBeforeNextFrame = false;
+    const Image& fill = loadingBarFill();
+    for (int frame = 1; frame <= 120; ++frame)
+        f.engine().frame(kFixedStep);
+    EXPECT_EQ(fill.fillAmount, 0.0f) << "2 s passed, but nothing of the level is read";
+
+    std::ofstream(level) << R"({"objects": []})";
+    scenes().finishLoadsBeforeNextFrame = true; // frame 121 ends once the level is read
+    f.engine().frame(kFixedStep);
+    f.engine().frame(kFixedStep);
+    EXPECT_NEAR(fill.fillAmount, (122 - 2) / 60.0f / 5.0f, 1e-4f) << "read: the bar catches up with the time";
 }
 
 TEST_F(StartupRun, LevelSetsTheCoinsAndSwitchesTheVisitorsOnThreeSecondsAfterItStarts) {

@@ -1,5 +1,6 @@
 // The picture of a scene: a level's camera, meshes, canvas labels and world-space labels described for the
-// renderer and drawn off screen, checked at the pixels where known objects project.
+// renderer and drawn off screen, checked at the pixels where known objects project; and a scene without a
+// camera, which still shows its canvases.
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "render/headless_context.h"
@@ -83,6 +84,61 @@ TEST(ScenePicture, ObjectsAndLabelsAreDrawnWhereTheyProject) {
     EXPECT_GT(
         countNear(pixels, {kWidth / 2 - 60, canvasY - 14}, {kWidth / 2 + 60, canvasY + 14}, {255, 255, 0}),
         20);
+}
+
+// No camera: the canvas is drawn over black; the box and the world-space label would need a camera's view.
+constexpr const char* kCameralessScene = R"({
+  "objects": [
+    { "id": "box", "components": [ { "type": "MeshRenderer", "mesh": "Box", "size": [50, 50, 50], "color": [1, 1, 1, 1] } ] },
+    { "id": "price",
+      "components": [ { "type": "TextLabel", "worldSpace": true, "text": "888", "fontSize": 50, "color": [1, 1, 1, 1] } ] },
+    { "id": "canvas", "components": [ { "type": "Canvas" } ],
+      "children": [
+        { "id": "panel", "position": [0, 480, 0],
+          "components": [ { "type": "Image", "color": [1, 0, 0, 1], "size": [540, 240], "shape": "Rect" } ] },
+        { "id": "bar", "position": [0, -480, 0],
+          "components": [ { "type": "Image", "color": [0, 0, 1, 1], "size": [540, 240], "shape": "Rect", "fillAmount": 0.25 } ] } ] }
+  ]
+})";
+
+TEST(ScenePicture, SceneWithoutACameraDrawsItsCanvasOverBlack) {
+    auto context = HeadlessContext::create(kWidth, kHeight);
+    if (!context)
+        GTEST_SKIP() << "no off-screen GL here: " << context.error();
+    auto renderer = Renderer::create();
+    ASSERT_TRUE(renderer) << renderer.error();
+
+    test::SceneFixture f;
+    setScreen({kWidth, kHeight});
+    f.load(kCameralessScene);
+    f.activate();
+    f.step();
+    renderer->draw(describeFrame(f.scene(), kWidth, kHeight), kWidth, kHeight);
+    const std::vector<std::uint8_t> pixels = context->readPixels();
+
+    // A canvas unit is 1/6 px here: the panel spans x 45..135, y 60..100 from the top left; the bar's box
+    // spans x 45..135, y 220..260, its first quarter filled (x 45..67.5).
+    const struct {
+        const char* where;
+        glm::ivec2 at;
+        Pixel want;
+    } probes[] = {
+        {"the panel's centre", {90, 80}, {255, 0, 0}},
+        {"inside the panel's left edge", {47, 62}, {255, 0, 0}},
+        {"left of the panel", {40, 80}, {0, 0, 0}},
+        {"above the panel", {90, 55}, {0, 0, 0}},
+        {"the screen's centre, where the box and the label would be", {90, 160}, {0, 0, 0}},
+        {"the bar's filled quarter", {56, 240}, {0, 0, 255}},
+        {"the bar's empty rest", {90, 240}, {0, 0, 0}},
+        {"right of the bar", {140, 240}, {0, 0, 0}},
+    };
+    for (const auto& p : probes) {
+        SCOPED_TRACE(p.where);
+        const Pixel got = at(pixels, p.at.x, p.at.y);
+        EXPECT_NEAR(got.r, p.want.r, 8);
+        EXPECT_NEAR(got.g, p.want.g, 8);
+        EXPECT_NEAR(got.b, p.want.b, 8);
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@ std::string_view enumName(ImageShape shape) {
     return kShapes.name(shape);
 }
 
-TZ_REGISTER_TYPE(Image, TZ_FIELD(color) TZ_FIELD(size) TZ_FIELD(shape) TZ_FIELD(worldSpace))
+TZ_REGISTER_TYPE(Image,
+                 TZ_FIELD(color) TZ_FIELD(size) TZ_FIELD(shape) TZ_FIELD(fillAmount) TZ_FIELD(worldSpace))
 
 } // namespace tz

@@ -78,11 +78,11 @@ void SceneManager::show(std::unique_ptr<Scene> scene) {
 void SceneManager::frame(float dt) {
     if (active_)
         active_->frame(dt);
-    if (!pending_ || !pending_->allowSceneActivation)
+    if (!pending_)
         return;
     if (finishLoadsBeforeNextFrame)
         pending_->parsing_->result.wait();
-    if (pending_->progress() < 0.9f)
+    if (!pending_->allowSceneActivation || pending_->progress() < 0.9f)
         return;
     std::shared_ptr<AsyncSceneLoad> load = std::move(pending_);
     auto document = load->parsing_->result.get();

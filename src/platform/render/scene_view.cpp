@@ -14,6 +14,7 @@
 #include "platform/scene.h"
 #include "platform/text_label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -21,6 +22,10 @@ namespace tz {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+
+/// What a scene without a camera is cleared to, under its canvases: black, as around a picture that does
+/// not fill a screen of another shape.
+constexpr glm::vec4 kNoCameraBackground{0.0f, 0.0f, 0.0f, 1.0f};
 
 /// How an object's animation moves its drawing this frame: a placement applied in its local space, and a
 /// turn per body part.
@@ -172,9 +177,14 @@ void addParticles(RenderFrame& frame, const ParticleEffect& effect, float t) {
     }
 }
 
-void addImage(RenderFrame& frame, const Image& image, glm::vec2 centre, glm::vec2 half) {
+void addImage(RenderFrame& frame, const Image& image, glm::vec2 fullCentre, glm::vec2 fullHalf) {
+    const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (fill <= 0.0f)
+        return;
+    const glm::vec2 lo = fullCentre - fullHalf;
+    const glm::vec2 hi{lo.x + 2.0f * fullHalf.x * fill, fullCentre.y + fullHalf.y};
+    const glm::vec2 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
     const glm::vec4 c = image.color;
-    const glm::vec2 lo = centre - half, hi = centre + half;
     const float r = std::min(half.x, half.y);
     switch (image.shape) {
     case ImageShape::Rect:
@@ -225,73 +235,59 @@ void addImage(RenderFrame& frame, const Image& image, glm::vec2 centre, glm::vec
     }
 }
 
-} // namespace
+/// An object on screen whose picture faces the camera: a world-space label or image.
+struct Floating {
+    glm::vec3 screenPoint; ///< pixels and depth
+    const GameObject* object;
+};
 
-RenderFrame describeFrame(const Scene& scene, int width, int height) {
-    RenderFrame frame;
-    const Camera* camera = Camera::main(scene);
-    if (!camera)
-        return frame;
-    const float t = static_cast<float>(scene.time());
-    frame.skyColor = camera->background;
-    frame.view = camera->view();
-    frame.projection = camera->projection(static_cast<float>(width) / static_cast<float>(height));
-    frame.cameraPosition = camera->gameObject()->position();
-    frame.lightDirection = {-0.35f, -1.0f, 0.45f};
+/// The object's parts in the 3D world: its meshes posed by its animation, its blob shadow, line and particle
+/// bursts; its world-space label or image, if it is in front of the camera, goes to `floating`.
+void addWorldParts(RenderFrame& frame, std::vector<Floating>& floating, const Camera& camera,
+                   const GameObject& o, float t) {
+    const auto* label = o.getComponent<TextLabel>();
+    const auto* image = o.getComponent<Image>();
+    if ((label && label->worldSpace && label->enabled()) ||
+        (image && image->worldSpace && image->enabled())) {
+        const glm::vec3 s = camera.worldToScreenPoint(o.position());
+        if (s.z > camera.nearClip)
+            floating.push_back({s, &o});
+    }
+    bool hasMesh = false;
+    float shadow = 0.0f;
+    for (const auto& c : o.components()) {
+        if (auto* m = dynamic_cast<const MeshRenderer*>(c.get()); m && m->enabled()) {
+            hasMesh = true;
+            shadow = std::max(shadow, m->shadow);
+        }
+    }
+    if (hasMesh) {
+        const AnimatedPose pose = poseOf(o, t);
+        const glm::mat4 world = o.localToWorld() * pose.whole;
+        for (const auto& c : o.components())
+            if (auto* m = dynamic_cast<const MeshRenderer*>(c.get()); m && m->enabled())
+                frame.meshes.push_back({m->mesh, world * partTurn(*m, pose) * meshMatrix(*m), m->color});
+        if (shadow > 0.0f) {
+            const glm::vec3 p = o.position();
+            frame.shadows.push_back({{p.x, 0.02f, p.z}, shadow});
+        }
+    }
+    if (auto* line = o.getComponent<LineRenderer>(); line && line->enabled())
+        frame.lines.push_back({line->start, line->end, line->width, line->color});
+    for (const auto& c : o.components())
+        if (auto* e = dynamic_cast<const ParticleEffect*>(c.get()); e && e->isPlaying())
+            addParticles(frame, *e, t);
+}
 
-    // World-space UI is drawn far to near after the scene, then the canvases on top in scene order.
-    struct Floating {
-        glm::vec3 screenPoint; ///< pixels and depth
-        const GameObject* object;
-    };
-    std::vector<Floating> floating;
-    std::vector<const GameObject*> canvases;
-    scene.forEachObject([&](GameObject* o) {
-        if (!o->activeInHierarchy())
-            return;
-        if (o->getComponent<Canvas>())
-            canvases.push_back(o);
-        const auto* label = o->getComponent<TextLabel>();
-        const auto* image = o->getComponent<Image>();
-        if ((label && label->worldSpace && label->enabled()) ||
-            (image && image->worldSpace && image->enabled())) {
-            const glm::vec3 s = camera->worldToScreenPoint(o->position());
-            if (s.z > camera->nearClip)
-                floating.push_back({s, o});
-        }
-        bool hasMesh = false;
-        float shadow = 0.0f;
-        for (const auto& c : o->components()) {
-            if (auto* m = dynamic_cast<const MeshRenderer*>(c.get()); m && m->enabled()) {
-                hasMesh = true;
-                shadow = std::max(shadow, m->shadow);
-            }
-        }
-        if (hasMesh) {
-            const AnimatedPose pose = poseOf(*o, t);
-            const glm::mat4 world = o->localToWorld() * pose.whole;
-            for (const auto& c : o->components())
-                if (auto* m = dynamic_cast<const MeshRenderer*>(c.get()); m && m->enabled())
-                    frame.meshes.push_back({m->mesh, world * partTurn(*m, pose) * meshMatrix(*m), m->color});
-            if (shadow > 0.0f) {
-                const glm::vec3 p = o->position();
-                frame.shadows.push_back({{p.x, 0.02f, p.z}, shadow});
-            }
-        }
-        if (auto* line = o->getComponent<LineRenderer>(); line && line->enabled())
-            frame.lines.push_back({line->start, line->end, line->width, line->color});
-        for (const auto& c : o->components())
-            if (auto* e = dynamic_cast<const ParticleEffect*>(c.get()); e && e->isPlaying())
-                addParticles(frame, *e, t);
-    });
-
+/// World-space labels and images, far to near, sized by their depth.
+void addFloating(RenderFrame& frame, std::vector<Floating>& floating, const Camera& camera, int height) {
     std::stable_sort(floating.begin(), floating.end(),
                      [](const Floating& a, const Floating& b) { return a.screenPoint.z > b.screenPoint.z; });
     for (const Floating& f : floating) {
         // World sizes to pixels at that depth.
         const float pixelsPerUnit =
             static_cast<float>(height) /
-            (2.0f * f.screenPoint.z * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
+            (2.0f * f.screenPoint.z * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
         const glm::vec2 at = toTopLeft(f.screenPoint, height);
         if (const auto* image = f.object->getComponent<Image>();
             image && image->worldSpace && image->enabled())
@@ -301,31 +297,59 @@ RenderFrame describeFrame(const Scene& scene, int width, int height) {
             frame.ui.push_back(
                 UiText{at, label->fontSize * pixelsPerUnit, label->color, label->text, label->align});
     }
+}
 
-    for (const GameObject* root : canvases) {
-        struct Walk {
-            RenderFrame& frame;
-            int height;
-            void operator()(const GameObject* o) const {
-                if (!o->activeSelf())
-                    return;
-                const glm::vec3 p = o->position();
-                const glm::vec2 at{p.x, static_cast<float>(height) - p.y};
-                const glm::vec3 scale = o->lossyScale();
-                if (const auto* image = o->getComponent<Image>();
-                    image && image->enabled() && !image->worldSpace)
-                    addImage(frame, *image, at,
-                             image->size * glm::vec2(std::abs(scale.x), std::abs(scale.y)) * 0.5f);
-                if (const auto* label = o->getComponent<TextLabel>();
-                    label && label->enabled() && !label->worldSpace)
-                    frame.ui.push_back(UiText{at, label->fontSize * std::abs(scale.y), label->color,
-                                              label->text, label->align});
-                for (const GameObject* c : o->children())
-                    (*this)(c);
-            }
-        };
-        Walk{frame, height}(root);
+/// A screen canvas's images and labels, parents before children, skipping inactive branches.
+void addCanvasTree(RenderFrame& frame, const GameObject& o, int height) {
+    if (!o.activeSelf())
+        return;
+    const glm::vec3 p = o.position();
+    const glm::vec2 at{p.x, static_cast<float>(height) - p.y};
+    const glm::vec3 scale = o.lossyScale();
+    if (const auto* image = o.getComponent<Image>(); image && image->enabled() && !image->worldSpace)
+        addImage(frame, *image, at, image->size * glm::vec2(std::abs(scale.x), std::abs(scale.y)) * 0.5f);
+    if (const auto* label = o.getComponent<TextLabel>(); label && label->enabled() && !label->worldSpace)
+        frame.ui.push_back(
+            UiText{at, label->fontSize * std::abs(scale.y), label->color, label->text, label->align});
+    for (const GameObject* c : o.children())
+        addCanvasTree(frame, *c, height);
+}
+
+} // namespace
+
+RenderFrame describeFrame(const Scene& scene, int width, int height) {
+    RenderFrame frame;
+    // A scene without a camera (the splash) has no 3D world to show, but its screen canvases need no camera:
+    // they are drawn over a plain clear colour, or the screen would stay one colour until a level with a
+    // camera takes over. Meshes, lines, particles and world-space labels need the camera's view and are left
+    // out.
+    const Camera* camera = Camera::main(scene);
+    const float t = static_cast<float>(scene.time());
+    if (camera) {
+        frame.skyColor = camera->background;
+        frame.view = camera->view();
+        frame.projection = camera->projection(static_cast<float>(width) / static_cast<float>(height));
+        frame.cameraPosition = camera->gameObject()->position();
+        frame.lightDirection = {-0.35f, -1.0f, 0.45f};
+    } else {
+        frame.skyColor = kNoCameraBackground;
     }
+
+    // World-space UI is drawn far to near after the scene, then the canvases on top in scene order.
+    std::vector<Floating> floating;
+    std::vector<const GameObject*> canvases;
+    scene.forEachObject([&](GameObject* o) {
+        if (!o->activeInHierarchy())
+            return;
+        if (o->getComponent<Canvas>())
+            canvases.push_back(o);
+        if (camera)
+            addWorldParts(frame, floating, *camera, *o, t);
+    });
+    if (camera)
+        addFloating(frame, floating, *camera, height);
+    for (const GameObject* root : canvases)
+        addCanvasTree(frame, *root, height);
     return frame;
 }
 

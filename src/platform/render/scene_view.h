@@ -8,8 +8,8 @@ namespace tz {
 
 class Scene;
 
-/// Describes the frame of `scene` on a screen of `width` × `height` pixels. An empty frame (sky only) when
-/// the scene has no camera.
+/// Describes the frame of `scene` on a screen of `width` × `height` pixels. Without a camera the frame
+/// holds only the screen canvases, over a black background.
 RenderFrame describeFrame(const Scene& scene, int width, int height);
 
 } // namespace tz

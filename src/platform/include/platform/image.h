@@ -20,6 +20,9 @@ class Image final : public Component {
     /// Width and height. [Units: canvas units on a canvas, world units in world space]
     glm::vec2 size{100.0f, 100.0f};
     ImageShape shape = ImageShape::RoundedRect;
+    /// The share of the width drawn, from the left edge: a bar that fills (loading, progress). The shape is
+    /// drawn in that narrower box. [Limit: 0 to 1; values outside are clamped]
+    float fillAmount = 1.0f;
     /// Drawn at the object's world position facing the camera instead of on a canvas.
     bool worldSpace = false;
 };

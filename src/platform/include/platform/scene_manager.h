@@ -52,8 +52,9 @@ class SceneManager {
     void frame(float dt);
     /// A background load that failed: the program cannot go on.
     const std::optional<std::string>& failure() const { return failure_; }
-    /// Headless runs finish a background load, once its activation is allowed, before the next frame: game
-    /// time there does not follow the wall clock, and a run must not depend on how fast the disk is.
+    /// Headless runs finish reading a background load before the next frame, and show it then if its
+    /// activation is allowed: game time there does not follow the wall clock, and a run (its loading bar
+    /// included) must not depend on how fast the disk is.
     bool finishLoadsBeforeNextFrame = false;
     /// Called when a scene has been activated, before its first frame.
     std::function<void(Scene&)> onActivated;
