@@ -314,8 +314,9 @@ TEST_F(PlayerShopTest, OnlyTheKeeperOpensTheShopAfterTheTutorialAndTheFirstOpeni
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TutorialManager::isComplete = false;
         start(c.progress);
+        // As in the run in which the tutorial finished: a later run starts complete.
+        TutorialManager::isComplete = false;
         f.object("keeper").tag = c.tag;
         walkTo(kInShop);
         EXPECT_EQ(shown("panel"), c.opens);

@@ -32,6 +32,8 @@ struct VisitorSceneSetup {
     int tutorialDone = 1;
     /// The sideways offset range of coins paid from "Left_Visitorpos". [Units: local]
     float moneyRange = 7.0f;
+    /// More level objects, appended to the zoo's.
+    nlohmann::json extraObjects = nlohmann::json::array();
 };
 
 inline nlohmann::json visitorLevel(const VisitorSceneSetup& s) {
@@ -91,6 +93,8 @@ inline nlohmann::json visitorLevel(const VisitorSceneSetup& s) {
     });
     for (json& p : places)
         objects.push_back(p);
+    for (const json& o : s.extraObjects)
+        objects.push_back(o);
     return {{"objects", objects}};
 }
 

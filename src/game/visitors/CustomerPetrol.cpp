@@ -121,10 +121,8 @@ void CustomerPetrol::tick() {
         if (TutorialManager::_instance)
             TutorialManager::_instance->setPoopEffect(cage);
     }
-    if (done == 1) {
-        invoke("AssignNewPosition", kMoveOnDelay);
-        invoke("ActivateCoins", kPayDelay);
-    }
+    if (done == 1)
+        payAndMoveOnLater();
     if (custAnimator)
         custAnimator->setFloat("MoveSpeed", kStanding);
     const bool clean = cage->animalDungList.empty();
@@ -133,6 +131,11 @@ void CustomerPetrol::tick() {
     if (!clean && custAnimator)
         custAnimator->setBool("IsWavingArm", true);
     isAssigningNewPos = true;
+}
+
+void CustomerPetrol::payAndMoveOnLater() {
+    invoke("AssignNewPosition", kMoveOnDelay);
+    invoke("ActivateCoins", kPayDelay);
 }
 
 void CustomerPetrol::ActivateCoins() {

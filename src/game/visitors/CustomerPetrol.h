@@ -50,6 +50,8 @@ class CustomerPetrol final : public Behaviour {
     void tick() override;
     void onDisabled() override;
 
+    /// Schedules the payment and the moving on of a visitor that has reached its standing place.
+    void payAndMoveOnLater();
     /// Pays (delayed call "ActivateCoins").
     void ActivateCoins();
     /// Moves on (delayed call "AssignNewPosition").
