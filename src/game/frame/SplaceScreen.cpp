@@ -11,9 +11,13 @@ namespace tz {
 TZ_REGISTER_TYPE(SplaceScreen)
 
 void SplaceScreen::started() {
-    // An unfinished tutorial starts over from nothing.
-    if (prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0)
+    // An unfinished tutorial starts over from nothing but the player's choice of sound.
+    if (prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0) {
+        const int sound = prefs().getInt(keys::Sound.name, keys::Sound.fallback);
         prefs().wipe();
+        if (sound != keys::Sound.fallback)
+            prefs().setInt(keys::Sound.name, sound);
+    }
     startRoutine(turnOffSplash());
 }
 
