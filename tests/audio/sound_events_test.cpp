@@ -164,6 +164,7 @@ const char* const kSoundNames[kSoundCount] = {"DungPickedUp", "BagFull",   "BagE
 Options parse(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "tidyzoo");
     std::vector<char*> argv;
+    argv.reserve(arguments.size());
     for (std::string& a : arguments)
         argv.push_back(a.data());
     ParsedOptions parsed = parseOptions(static_cast<int>(argv.size()), argv.data());
