@@ -1,10 +1,13 @@
 #include "audio/sound_bank.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <numbers>
+#include <utility>
 
 namespace tz {
 namespace {
@@ -111,7 +114,6 @@ std::vector<float> chordLoop(int rate) {
 SoundBank makeSoundBank(int rate) {
     assert(rate >= 8000);
     SoundBank bank;
-    bank.rate = rate;
     auto set = [&bank](Sound s, std::vector<float> samples) {
         bank.effects[static_cast<std::size_t>(s)] = std::move(samples);
     };

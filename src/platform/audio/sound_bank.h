@@ -9,9 +9,8 @@
 
 namespace tz {
 
+/// Every buffer holds samples at the rate the bank was made for.
 struct SoundBank {
-    /// Samples per second of every buffer. [Units: Hz]
-    int rate = 0;
     std::array<std::vector<float>, kSoundCount> effects;
     std::vector<float> loop;
 

@@ -4,7 +4,8 @@
 
 namespace tz {
 
-static_assert((SoundMixer::kQueued & (SoundMixer::kQueued - 1)) == 0, "the queue's counters wrap around it");
+// The counters wrap around at 2^32; a power of two as the queue size keeps their slots in step across it.
+static_assert((SoundMixer::kQueued & (SoundMixer::kQueued - 1)) == 0, "the queue size is a power of two");
 
 bool SoundMixer::request(Sound sound) {
     const std::uint32_t written = written_.load(std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 // run installs one that plays through the sound device; headless runs, tests and benchmarks stay silent.
 // The stored setting "Sound" (1 on, 0 off) silences every sound, the loop included, as soon as it is 0.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tz {
