@@ -1,5 +1,6 @@
 #include "app/game_run.h"
 
+#include "app/game_sound.h"
 #include "app/key_joystick.h"
 #include "app/offscreen_pictures.h"
 #include "app/run_setup.h"
@@ -122,6 +123,7 @@ int runWindow(const Options& options) {
         return 1;
     }
     Engine& engine = *s.engine;
+    startSound(engine, options);
     if (!start(engine, "splash"))
         return 2;
     glm::ivec2 size = window->drawableSize();

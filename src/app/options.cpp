@@ -79,6 +79,8 @@ ParsedOptions parseOptions(int argc, char** argv) {
                        "Render N frames of the level (1 to 100000) and print frame-time figures")
             ->type_name("N");
 
+    app.add_flag("--mute", o.mute, "No sound at all (the stored setting Sound 0 does the same)");
+
     CLI::App* prefs = app.add_subcommand("prefs", "Show or change the stored settings");
     prefs->add_option("action", o.prefsAction, "list | get KEY | set KEY int|float VALUE | wipe")
         ->required()

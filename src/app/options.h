@@ -24,6 +24,7 @@ struct Options {
     int width = 540;
     int height = 960;
     std::optional<int> benchFrames;
+    bool mute = false;
 
     // --- tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe
     // ----------------------------------------

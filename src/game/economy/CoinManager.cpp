@@ -2,6 +2,7 @@
 
 #include "economy/Moeny.h"
 #include "frame/StoredKeys.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -88,6 +89,7 @@ void CoinManager::animateMoney(GameObject* g) {
             // The coin's value as it is when the flight lands.
             const Moeny* value = collected ? collected->getComponent<Moeny>() : nullptr;
             self->deductCoin(value ? value->money : 0);
+            playSound(Sound::CoinLanded);
         });
 }
 

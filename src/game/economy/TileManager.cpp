@@ -4,6 +4,7 @@
 #include "economy/UnlockPrice.h"
 #include "frame/GameManager.h"
 #include "frame/StoredKeys.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -64,7 +65,9 @@ void refreshStartUpLabel() {
         GameManager::_instance->totalCoinstxt->text = std::to_string(balance());
 }
 
+/// One step of the price taking coins.
 void pay(int coins) {
+    playSound(Sound::PriceStep);
     if (CoinManager::_instance)
         CoinManager::_instance->deductCoin(-coins);
     refreshStartUpLabel();
@@ -228,6 +231,7 @@ void TileManager::storeRemainingPrice(int price) {
 }
 
 void TileManager::markBought() {
+    playSound(Sound::Purchase);
     currentCoin = 0;
     prefs().setInt(unlock::remainingPriceKey(*gameObject()), 0);
     prefs().setInt(unlock::boughtKey(*gameObject()), 1);

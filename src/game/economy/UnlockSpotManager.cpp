@@ -3,6 +3,7 @@
 #include "economy/UnlockPrice.h"
 #include "frame/GameManager.h"
 #include "frame/StoredKeys.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/prefs.h"
@@ -63,6 +64,7 @@ void UnlockSpotManager::TestFunction() {
     GameObject& self = *gameObject();
     if (priceCoins <= 0) {
         // Bought one step after the price reached 0.
+        playSound(Sound::Purchase);
         priceCoins = 0;
         prefs().setInt(unlock::remainingPriceKey(self), 0);
         prefs().setInt(unlock::boughtKey(self), 1);
@@ -86,6 +88,7 @@ void UnlockSpotManager::TestFunction() {
         return;
     }
     // A price that is no multiple of 5 is overpaid by up to 4 coins on its last step.
+    playSound(Sound::PriceStep);
     prefs().setInt(unlock::remainingPriceKey(self), priceCoins - unlock::kStepCoins);
     priceCoins = prefs().getInt(unlock::remainingPriceKey(self), 0);
     if (priceText)

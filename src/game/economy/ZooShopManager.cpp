@@ -3,6 +3,7 @@
 #include "economy/CoinManager.h"
 #include "economy/ShopPanel.h"
 #include "frame/StoredKeys.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/prefs.h"
@@ -100,6 +101,7 @@ void ZooShopManager::buyButtonClick() {
     if (!price || !affordable(*price))
         return;
     if (storedLevel() + 1 <= kMaxUpgradeLevel) {
+        playSound(Sound::Purchase);
         prefs().setInt(key("_TotalNo"), prefs().getInt(key("_TotalNo"), 0) + 1);
         prefs().setInt(key("_Level"), storedLevel() + 1);
         if (CoinManager::_instance)

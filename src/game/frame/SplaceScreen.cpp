@@ -23,9 +23,13 @@ constexpr float kLoadedProgress = 0.9f;
 TZ_REGISTER_TYPE(SplaceScreen, TZ_REQUIRED_FIELD(loadingBarFill))
 
 void SplaceScreen::started() {
-    // An unfinished tutorial starts over from nothing.
-    if (prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0)
+    // An unfinished tutorial starts over from nothing but the player's choice of sound.
+    if (prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0) {
+        const int sound = prefs().getInt(keys::Sound.name, keys::Sound.fallback);
         prefs().wipe();
+        if (sound != keys::Sound.fallback)
+            prefs().setInt(keys::Sound.name, sound);
+    }
     startRoutine(turnOffSplash());
 }
 

@@ -15,6 +15,7 @@ std::span<const KnownKey> knownKeys() {
         {PlayerCurrentSpeed.name, true, PlayerCurrentSpeed.fallback},
         {PlayerSpeedUpdate_Level.name, false, float(PlayerSpeedUpdate_Level.fallback)},
         {PlayerPoopUpdate_Level.name, false, float(PlayerPoopUpdate_Level.fallback)},
+        {Sound.name, false, float(Sound.fallback)},
     });
     return known;
 }

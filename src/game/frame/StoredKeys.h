@@ -1,6 +1,7 @@
 #pragma once
 // The fixed keys of the stored progress, with the default every read of them uses. Keys composed from a
 // scene object's name (a cage's "Cage1_TotalNo", a tile's "Tile3_currPrice") are built where they are used.
+#include "platform/audio.h"
 #include "platform/character_controller.h"
 
 #include <span>
@@ -33,6 +34,8 @@ inline constexpr IntKey MaxDungCounter{"MaxDungCounter", 5};
 inline constexpr NumberKey PlayerCurrentSpeed{kSpeedFactorKey, kSpeedFactorDefault};
 inline constexpr IntKey PlayerSpeedUpdate_Level{"PlayerSpeedUpdate_Level", 0};
 inline constexpr IntKey PlayerPoopUpdate_Level{"PlayerPoopUpdate_Level", 0};
+/// 1 = sounds on, 0 = every sound off. The player's choice, not progress: a fresh start keeps it.
+inline constexpr IntKey Sound{kSoundOnKey, kSoundOnDefault};
 
 struct KnownKey {
     std::string_view name;

@@ -2,6 +2,7 @@
 
 #include "economy/CoinManager.h"
 #include "frame/StoredKeys.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -111,8 +112,11 @@ void PlayerManager::collectDung(GameObject& piece) {
     zooController->removeDung(&piece);
     if (tutorialRunning() && TutorialManager::_instance)
         TutorialManager::_instance->SetDustbin();
-    if (tempDungCounter == capacity())
+    playSound(Sound::DungPickedUp);
+    if (tempDungCounter == capacity()) {
         show(maxObjectText, true);
+        playSound(Sound::BagFull);
+    }
 }
 
 void PlayerManager::emptyBag(GameObject& dustBin) {
@@ -121,6 +125,7 @@ void PlayerManager::emptyBag(GameObject& dustBin) {
         for (GameObject* piece : stacked)
             startRoutine(poopStackRemove(piece, &dustBin));
     }
+    playSound(Sound::BagEmptied);
     show(maxObjectText, false);
     showDustBinIndication(zooController, false);
     tempDungCounter = 0;

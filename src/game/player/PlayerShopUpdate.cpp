@@ -2,6 +2,7 @@
 
 #include "economy/CoinManager.h"
 #include "economy/ShopPanel.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/prefs.h"
@@ -114,6 +115,7 @@ void PlayerShopUpdate::buy(const Offer& bought, const Offer& other) {
     if (!price || !affordable(*price))
         return;
     if (stored(bought.level) + 1 <= kMaxUpgradeLevel) {
+        playSound(Sound::Purchase);
         prefs().setInt(bought.level.name, stored(bought.level) + 1);
         prefs().setInt(bought.value.name, stored(bought.value) + bought.step);
         if (CoinManager::_instance)

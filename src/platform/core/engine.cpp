@@ -1,5 +1,6 @@
 #include "platform/engine.h"
 
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -38,6 +39,10 @@ SceneManager& scenes() {
     assert(current && "no Engine installed");
     return current->scenes();
 }
+Audio& audio() {
+    assert(current && "no Engine installed");
+    return current->audio();
+}
 
 void requestScreenshot(std::string file) {
     assert(current && "no Engine installed");
@@ -46,15 +51,21 @@ void requestScreenshot(std::string file) {
 
 Engine::Engine(std::unique_ptr<Prefs> prefs, std::uint64_t seed, std::unique_ptr<SceneManager> scenes)
     : prefs_(std::move(prefs)), random_(std::make_unique<Random>(seed)), input_(std::make_unique<Input>()),
-      scenes_(std::move(scenes)) {
+      scenes_(std::move(scenes)), audio_(std::make_unique<Audio>()) {
     assert(!current && "only one Engine at a time");
     current = this;
 }
 
 Engine::~Engine() {
-    // Scenes go first: their behaviours may still read settings while they are torn down.
+    // Scenes go first: their behaviours may still read settings and play sounds while they are torn down.
     scenes_.reset();
     current = nullptr;
+}
+
+void Engine::setAudio(std::unique_ptr<Audio> audio) {
+    assert(audio);
+    audio_ = std::move(audio);
+    audio_->followSetting();
 }
 
 Engine::FrameResult Engine::frame(float dt) {
@@ -74,6 +85,7 @@ Engine::FrameResult Engine::run(Scene* own, float dt) {
     else
         scenes_->frame(dt);
     elapsed_ += dt;
+    audio_->followSetting();
     prefs_->flush();
     if (frameInput)
         frameInput->afterFrame();

@@ -1,7 +1,8 @@
 #pragma once
-// The game-wide services: stored settings, the random generator, input and the scene manager. One set per
-// process, installed by the program (or a test fixture) for as long as it runs; behaviours reach them here.
-// The engine also runs the frames: one frame driver for the window, headless runs, benchmarks and tests.
+// The game-wide services: stored settings, the random generator, input, the scene manager and audio. One set
+// per process, installed by the program (or a test fixture) for as long as it runs; behaviours reach them
+// here. The engine also runs the frames: one frame driver for the window, headless runs, benchmarks and
+// tests.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 namespace tz {
 
+class Audio;
 class Prefs;
 class Random;
 class Input;
@@ -21,6 +23,7 @@ Prefs& prefs();
 Random& random();
 Input& input();
 SceneManager& scenes();
+Audio& audio();
 
 /// The screen (window or headless picture) size in pixels.
 struct ScreenSize {
@@ -61,6 +64,9 @@ class Engine {
     Random& random() { return *random_; }
     Input& input() { return *input_; }
     SceneManager& scenes() { return *scenes_; }
+    Audio& audio() { return *audio_; }
+    /// Replaces the audio (silent by default) with one that plays, for the rest of the engine's life.
+    void setAudio(std::unique_ptr<Audio> audio);
 
     enum class FrameResult {
         Ran,    ///< the frame ran
@@ -69,9 +75,9 @@ class Engine {
     };
     /// One whole frame of `dt` seconds of the scene manager's active scene: (1) the frame input, (2) the
     /// scene's frame (services' fixed step with physics and its events, ticks, due calls, routines, tweens,
-    /// late ticks, deferred destruction) and a background-loaded scene shown once allowed, (3) the stored
-    /// settings flushed, (4) the end of the input frame, (5) the screenshot requests of the frame, (6) the
-    /// failure check. [Units: s]
+    /// late ticks, deferred destruction) and a background-loaded scene shown once allowed, (3) the audio
+    /// following the stored "Sound" setting and the stored settings flushed, (4) the end of the input frame,
+    /// (5) the screenshot requests of the frame, (6) the failure check. [Units: s]
     FrameResult frame(float dt);
     /// The same frame for a scene of the caller's own (a test's scene, outside the scene manager).
     FrameResult frame(Scene& scene, float dt);
@@ -95,6 +101,7 @@ class Engine {
     std::unique_ptr<Random> random_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Audio> audio_;
     double elapsed_ = 0.0;
     std::vector<std::string> screenshots_;
     std::optional<std::string> failure_;
