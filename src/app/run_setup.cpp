@@ -1,6 +1,7 @@
 #include "app/run_setup.h"
 
 #include "app/scenario_player.h"
+#include "frame/RunFlags.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -30,6 +31,7 @@ std::filesystem::path scenesFolder() {
 RunSetup prepareRun(const Options& options) {
     RunSetup s;
     auto manager = std::make_unique<SceneManager>(scenesFolder());
+    manager->onActivating = [](Scene&) { resetOncePerRunFlags(); };
     if (options.level)
         manager->setSceneFile("level2", *options.level);
     for (const char* name : {"splash", "level2"}) {

@@ -4,6 +4,7 @@
 // program for bad input.
 #include "app/game_run.h"
 #include "app/run_setup.h"
+#include "app/scenario_player.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/image.h"
@@ -12,8 +13,13 @@
 #include "platform/scene_manager.h"
 #include "platform/text_label.h"
 #include "platform/time_step.h"
+#include "player/CameraController.h"
+#include "player/PlayerManager.h"
 #include "support/program.h"
 #include "support/scene_fixture.h"
+#include "tutorial/TutorialManager.h"
+#include "visitors/CustomerPetrol.h"
+#include "zoo/AnimalController.h"
 
 #include <sys/stat.h>
 
@@ -88,6 +94,25 @@ class StartupRun : public testing::Test {
     }
     SceneFixture f;
 };
+
+TEST(RunFlags, TheProgramsLevelStartResetsTheOncePerRunFlags) {
+    TempFolder data("tidyzoo-run-flags");
+    Options options;
+    options.dataDir = data.path();
+    RunSetup s = prepareRun(options);
+    ASSERT_EQ(s.failure, 0);
+    TutorialManager::isComplete = true;
+    AnimalController::isPopTut = true;
+    PlayerManager::isPopTut = true;
+    CustomerPetrol::isTutPosSet = true;
+    CameraController::isControll = false;
+    ASSERT_TRUE(s.engine->scenes().load("splash").ok());
+    EXPECT_FALSE(TutorialManager::isComplete);
+    EXPECT_FALSE(AnimalController::isPopTut);
+    EXPECT_FALSE(PlayerManager::isPopTut);
+    EXPECT_FALSE(CustomerPetrol::isTutPosSet);
+    EXPECT_TRUE(CameraController::isControll);
+}
 
 TEST_F(StartupRun, LevelIsShownOneFramePlusFiveSecondsAfterTheSplashStarts) {
     // Frame 1 starts the splash, frame 2 begins the load, 5 s (300 frames) later it may be shown.

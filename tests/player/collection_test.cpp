@@ -80,7 +80,6 @@ constexpr glm::vec3 kAtTrough{4.0f, 0.0f, -3.4f};
 class CollectionTest : public testing::Test {
   protected:
     CollectionTest() {
-        PlayerManager::isPopTut = false;
         f.load(kLevel);
         f.activate();
         f.step();
@@ -162,7 +161,6 @@ TEST_F(CollectionTest, TheBagTakesPiecesUpToItsCapacityAndRefusesTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayerManager::isPopTut = false;
         f.load(kLevel);
         f.engine().prefs().setInt(keys::MaxDungCollect.name, c.capacity);
         f.activate();

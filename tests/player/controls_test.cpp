@@ -38,12 +38,10 @@ constexpr const char* kLevel = R"({"objects": [
 class ControlsTest : public testing::Test {
   protected:
     ControlsTest() {
-        CameraController::isControll = true;
         f.load(kLevel);
         f.activate();
         f.step();
     }
-    ~ControlsTest() override { CameraController::isControll = true; }
 
     /// One frame with a press at `pixel`; returns what the frame wrote to the console log.
     std::string pressAt(glm::vec2 pixel) {

@@ -113,11 +113,7 @@ const Offer kPoop{"poopText",
 
 class PlayerShopTest : public testing::Test {
   protected:
-    PlayerShopTest() { TutorialManager::isComplete = false; }
-    ~PlayerShopTest() override {
-        input().setJoystick({0, 0});
-        TutorialManager::isComplete = false;
-    }
+    ~PlayerShopTest() override { input().setJoystick({0, 0}); }
 
     void start(const Progress& p) {
         Prefs& prefs = f.engine().prefs();

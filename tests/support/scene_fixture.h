@@ -9,6 +9,7 @@
 //     f.run(2.0f);
 //
 // The fixture owns its scene (apart from the scene manager's) and tears it down before the services.
+#include "frame/RunFlags.h"
 #include "level/level_file.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -32,7 +33,9 @@ class SceneFixture {
     explicit SceneFixture(std::uint64_t seed = 1)
         : engine_(Prefs::inMemory(), seed,
                   std::make_unique<SceneManager>(std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes")),
-          scene_(std::make_unique<Scene>("test")) {}
+          scene_(std::make_unique<Scene>("test")) {
+        engine_.scenes().onActivating = [](Scene&) { resetOncePerRunFlags(); };
+    }
 
     Engine& engine() { return engine_; }
     Scene& scene() { return *scene_; }
@@ -75,7 +78,12 @@ class SceneFixture {
         return *c;
     }
 
-    void activate() { scene_->activate(); }
+    /// Starts the scene as the program starts a level: the once-per-run flags reset, then its behaviours
+    /// created.
+    void activate() {
+        resetOncePerRunFlags();
+        scene_->activate();
+    }
     /// Runs `frames` whole frames of `dt` seconds each, as the program does: the scene's frame, then the
     /// stored settings flushed, the input frame ended and screenshot requests served.
     void step(int frames = 1, float dt = kFixedStep) {

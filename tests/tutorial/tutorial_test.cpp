@@ -73,20 +73,13 @@ json tutorialObjects() {
 class TutorialZoo : public VisitorScene {
   public:
     explicit TutorialZoo(int tutorialDone) : VisitorScene(setUp(tutorialDone)) {}
-    ~TutorialZoo() { resetTutorialFlags(); }
 
     static VisitorSceneSetup setUp(int tutorialDone) {
-        resetTutorialFlags();
         VisitorSceneSetup s;
         s.tutorialDone = tutorialDone;
         s.placeNames = {"Left_Visitorpos", "Right_Visitorpos", "Front_Visitorpos"};
         s.extraObjects = tutorialObjects();
         return s;
-    }
-    static void resetTutorialFlags() {
-        TutorialManager::isComplete = false;
-        CameraController::isControll = true;
-        AnimalController::isPopTut = false;
     }
 
     TutorialManager& tutorial() { return f.component<TutorialManager>("tutorial"); }

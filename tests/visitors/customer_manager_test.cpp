@@ -39,7 +39,6 @@ class PoolRun {
     static void resetStatics() {
         CustomerManager::_instance = nullptr;
         CustomerPetrol::_instance = nullptr;
-        CustomerPetrol::isTutPosSet = false;
     }
 
     /// Loads a pool of `copies` with the given stored progress and runs the first frame (the controller's

@@ -118,7 +118,6 @@ class VisitorScene {
     static void resetStatics() {
         CustomerManager::_instance = nullptr;
         CustomerPetrol::_instance = nullptr;
-        CustomerPetrol::isTutPosSet = false;
         CoinManager::_instance = nullptr;
         TutorialManager::_instance = nullptr;
     }

@@ -61,7 +61,6 @@ class AnimalTest : public testing::Test {
 
     /// A fresh level with "TutorialDone" at `tutorialDone`, activated.
     void start(int tutorialDone) {
-        AnimalController::isPopTut = false;
         f.load(kLevel);
         f.engine().prefs().wipe();
         f.engine().prefs().setInt("Cage1", 1);

@@ -70,9 +70,9 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::loadInBackground(const std::string
 void SceneManager::show(std::unique_ptr<Scene> scene) {
     active_.reset(); // the replaced scene is torn down before the new one starts
     active_ = std::move(scene);
+    if (onActivating)
+        onActivating(*active_);
     active_->activate();
-    if (onActivated)
-        onActivated(*active_);
 }
 
 void SceneManager::frame(float dt) {

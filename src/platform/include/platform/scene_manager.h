@@ -56,8 +56,9 @@ class SceneManager {
     /// activation is allowed: game time there does not follow the wall clock, and a run (its loading bar
     /// included) must not depend on how fast the disk is.
     bool finishLoadsBeforeNextFrame = false;
-    /// Called when a scene has been activated, before its first frame.
-    std::function<void(Scene&)> onActivated;
+    /// Called just before a scene is activated, so before any of its behaviours is created: the game resets
+    /// what lives for one run of a level there.
+    std::function<void(Scene&)> onActivating;
 
   private:
     void show(std::unique_ptr<Scene> scene);
