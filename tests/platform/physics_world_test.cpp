@@ -477,6 +477,46 @@ TEST(PhysicsWorld, MoveCharacterStopsAtWallsAndSlidesAlongThem) {
     }
 }
 
+TEST(PhysicsWorld, MoveCharacterSlipsPastAnEdgeItRunsIntoSquarely) {
+    constexpr float kRadius = 0.3f;
+    // A fence piece 0.3 m thick across the keeper's way, its face at x = 2, its end at z = 0; the keeper is
+    // pushed straight at it along +x from beside the end. It slips past when its centre is at most a
+    // quarter of its radius behind the end.
+    struct Case {
+        const char* name;
+        float z; ///< of the keeper's centre: below 0 in front of the fence [Units: m]
+        bool passes;
+    };
+    const Case kCases[] = {
+        {"its side a little over the fence's end", 0.2f, true},
+        {"its centre in line with the end", 0.0f, true},
+        {"its centre a little behind the end", -0.05f, true},
+        {"its centre well behind the end", -0.2f, false},
+        {"the middle of the fence", -1.8f, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("ground", box({20, 0.5f, 20}), {0, -0.5f, 0});
+        s.addStatic("fence", box({0.15f, 0.6f, 1.8f}), {2.15f, 0.6f, -1.8f});
+        const BodyId keeper = s.world.addBody(BodyKind::Kinematic, 0, at({0, 0, c.z}));
+        s.add("keeper", {.shape = capsule(kRadius, 1.8f), .body = keeper, .localPose = at({0, 0.9f, 0})});
+        glm::vec3 position{0};
+        for (int i = 0; i < 100; ++i) {
+            position = s.world.moveCharacter(keeper, {0.05f, 0, 0});
+            s.run();
+        }
+        if (c.passes) {
+            EXPECT_GT(position.x, 4.0f) << "slipped past the end and walked on";
+            EXPECT_GT(position.z, kRadius) << "beside the fence, clear of it";
+            EXPECT_LT(position.z, kRadius + 0.1f) << "no further aside than it needed";
+        } else {
+            EXPECT_NEAR(position.x, 2 - kRadius - 0.01f, 0.002f) << "stopped at the fence";
+            EXPECT_NEAR(position.z, c.z, 1e-4f) << "not moved aside";
+        }
+    }
+}
+
 TEST(PhysicsWorld, SameSceneGivesTheSameEvents) {
     const auto play = [] {
         Scene s;

@@ -263,33 +263,30 @@ TEST_F(CollectionTest, AnEmptyBagAtTheBinChangesNothing) {
     EXPECT_EQ(keeper().tempDungCounter, 0);
 }
 
-TEST_F(CollectionTest, TheLabelBackdropHidesTwoSecondsAfterEachPickUp) {
-    walkTo(kInsideCage);
-    drop(kSpotA);
-    drop(kSpotB);
-    f.object("keeper").setPosition(standFor(kSpotA));
-    while (keeper().tempDungCounter != 1)
-        f.step();
-    const double first = f.scene().time();
-    EXPECT_TRUE(shown("bagTextBg"));
-
-    runUntil(first + 1.5 - kFixedStep);
-    f.object("keeper").setPosition(standFor(kSpotB));
-    while (keeper().tempDungCounter != 2)
-        f.step();
-    const double second = f.scene().time();
-
-    runUntil(first + 2.0 - kFixedStep);
-    EXPECT_TRUE(shown("bagTextBg"));
-    f.step();
-    EXPECT_FALSE(shown("bagTextBg")) << "the first call is not cancelled by the second pick-up";
-
-    f.run(0.5f);
-    f.object("bagTextBg").setActive(true);
-    runUntil(second + 2.0 - kFixedStep);
-    EXPECT_TRUE(shown("bagTextBg"));
-    f.step();
+TEST_F(CollectionTest, TheBagLabelShowsInACageAndHidesTwoSecondsAfterLeavingIt) {
     EXPECT_FALSE(shown("bagTextBg"));
+    walkTo(kInsideCage);
+    EXPECT_TRUE(shown("bagTextBg")) << "shown on entering, before any pick-up";
+    drop(kSpotA);
+    walkTo(standFor(kSpotA));
+    ASSERT_EQ(keeper().tempDungCounter, 1);
+    f.run(3.0f);
+    EXPECT_TRUE(shown("bagTextBg")) << "the pick-up's delayed hiding leaves it while in the cage";
+
+    walkTo(kOutside, 1);
+    const double left = f.scene().time();
+    runUntil(left + 2.0 - kFixedStep);
+    EXPECT_TRUE(shown("bagTextBg"));
+    f.step();
+    EXPECT_FALSE(shown("bagTextBg")) << "hidden 2 s after leaving";
+
+    // Back in the cage before the 2 s are over: it stays.
+    walkTo(kInsideCage);
+    walkTo(kOutside, 1);
+    f.run(1.0f);
+    walkTo(kInsideCage);
+    f.run(2.0f);
+    EXPECT_TRUE(shown("bagTextBg"));
 }
 
 TEST_F(CollectionTest, APieceMetWithoutACurrentCageIsLeftInItsCage) {

@@ -28,6 +28,9 @@ TZ_REGISTER_TYPE(PlayerManager,
 
 namespace {
 
+/// How long the bag label stays after a pick-up or after leaving a cage; never hidden inside one. [Units: s]
+constexpr float kBagLabelLinger = 2.0f;
+
 /// The bag's capacity, read afresh each time. [Units: dung pieces]
 int capacity() {
     return prefs().getInt(keys::MaxDungCollect.name, keys::MaxDungCollect.fallback);
@@ -96,7 +99,7 @@ void PlayerManager::collectDung(GameObject& piece) {
     setText(priceText, std::to_string(tempDungCounter));
     show(poopBagTextBg, true);
     setText(poopBagStackText, bagText(tempDungCounter));
-    invoke("DisableText", 2.0f);
+    invoke("DisableText", kBagLabelLinger);
     showDustBinIndication(zooController, true);
 
     if (Rigidbody* body = piece.getComponent<Rigidbody>())
@@ -142,6 +145,8 @@ void PlayerManager::emptyBag(GameObject& dustBin) {
 void PlayerManager::enterCage(GameObject& cage) {
     zooController = cage.getComponent<ZooCageController>();
     show(poopBag, true);
+    // In a cage the player counts the bag against its capacity all the time, not only after a pick-up.
+    show(poopBagTextBg, true);
     setText(poopBagStackText, bagText(tempDungCounter));
     if (tempDungCounter >= 1)
         showDustBinIndication(zooController, true);
@@ -168,6 +173,7 @@ void PlayerManager::triggerExit(GameObject& other) {
     if (CharacterAnimator)
         CharacterAnimator->setLayerWeight(1, 0.0f);
     zooController = nullptr;
+    invoke("DisableText", kBagLabelLinger);
 }
 
 void PlayerManager::contactEnter(GameObject& other) {
@@ -181,7 +187,8 @@ void PlayerManager::contactExit(GameObject& other) {
 }
 
 void PlayerManager::DisableText() {
-    show(poopBagTextBg, false);
+    if (!zooController)
+        show(poopBagTextBg, false);
 }
 
 Routine PlayerManager::poopStackRemove(Ref<GameObject> poop, Ref<GameObject> target) {

@@ -28,7 +28,8 @@ class PlayerManager final : public Behaviour {
     Ref<BoxCollider> vaccumeCleanerCollider;
     /// The bag on the keeper's back (optional).
     Ref<GameObject> poopBag;
-    /// Backdrop of the bag label: shown at each pick-up, hidden 2 s later.
+    /// Backdrop of the bag label: shown while the keeper is in a cage and at each pick-up, hidden 2 s after
+    /// the pick-up or after leaving the cage unless the keeper is in a cage then.
     Ref<GameObject> poopBagTextBg;
     /// "count / capacity".
     Ref<TextLabel> poopBagStackText;
@@ -54,7 +55,7 @@ class PlayerManager final : public Behaviour {
     void contactEnter(GameObject& other) override;
     void contactExit(GameObject& other) override;
 
-    /// Hides the bag label's backdrop (delayed call "DisableText").
+    /// Hides the bag label's backdrop outside cages (delayed call "DisableText").
     void DisableText();
     /// Flies one stacked piece into the bin and destroys it there.
     Routine poopStackRemove(Ref<GameObject> poop, Ref<GameObject> target);

@@ -30,6 +30,12 @@ constexpr float kMinMove = 1e-5f;        // Shorter moves are not swept. [Units:
 constexpr int kSlideIterations = 4;      // Sweeps per moveCharacter call.
 constexpr float kGrazing = 1e-3f;        // Below this cosine a surface already touched is slid along freely.
 constexpr float kTouchTolerance = 1e-4f; // Shapes this close touch: Bullet's own precision. [Units: m]
+// A capsule that runs into a surface this squarely (the cosine between its move and the surface's normal)
+// would keep less than sin(25 degrees) of its move by sliding: it slips sideways past the obstacle's edge
+// instead when its centre is at most a quarter of its radius behind that edge, as a player steering at a
+// gap means to walk through it and not into the post beside it.
+constexpr float kHeadOn = 0.906f;
+constexpr int kSlipProbes = 5; // Sideways offsets tried on each side, a quarter radius apart.
 // A dynamic body this long below Bullet's rest speeds falls asleep. Half a second, not Bullet's two: a zoo of
 // settled dung piles is mostly asleep, and a falling or sliding piece never stays that slow for so long.
 constexpr btScalar kSleepDelay = 0.5f; // [Units: s]
@@ -620,7 +626,42 @@ struct PhysicsWorld::Impl {
         return first;
     }
 
-    /// How far a capsule collider gets along `displacement`, sliding along what blocks it.
+    /// The level sideways direction in which the capsule at `at`, blocked head-on going `direction`, clears
+    /// the obstacle within five quarters of its radius (plus the skin) and could go on: first the side the
+    /// surface's normal leans to. None when both sides stay blocked that far or the way sideways is blocked.
+    std::optional<btVector3> slipSide(const Collider& mover, const btTransform& at,
+                                      const btVector3& direction, const btVector3& normal) {
+        btVector3 side = btVector3(0, 1, 0).cross(direction);
+        if (side.length2() < 1e-6f) {
+            return std::nullopt;
+        }
+        side.normalize();
+        if (side.dot(normal) < 0) {
+            side = -side;
+        }
+        const btScalar step = mover.desc.shape.radius / 4;
+        for (const btVector3& way : {side, -side}) {
+            for (int probe = 1; probe <= kSlipProbes; ++probe) {
+                const btScalar offset = step * btScalar(probe) + kSkin;
+                btTransform beside = at;
+                beside.setOrigin(at.getOrigin() + way * (offset + kSkin));
+                if (sweep(mover, at, beside).fraction < 1) {
+                    break; // something in the way sideways
+                }
+                beside.setOrigin(at.getOrigin() + way * offset);
+                // A radius further on, its centre reaches the blocking face: only then is the edge behind it.
+                btTransform ahead = beside;
+                ahead.setOrigin(beside.getOrigin() + direction * (mover.desc.shape.radius + 2 * kSkin));
+                if (sweep(mover, beside, ahead).fraction >= 1) {
+                    return way;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    /// How far a capsule collider gets along `displacement`, sliding along what blocks it and slipping past
+    /// an edge it runs into squarely near the edge.
     btVector3 slide(const Collider& mover, const btVector3& displacement) {
         const btTransform start = mover.object->getWorldTransform();
         btTransform at = start;
@@ -642,6 +683,12 @@ struct PhysicsWorld::Impl {
                 std::clamp(hit.fraction * (length + kSkin) - backOff, btScalar(0), length);
             at.setOrigin(at.getOrigin() + direction * travel);
             btVector3 rest = remaining - direction * travel;
+            if (-direction.dot(hit.normal) > kHeadOn) {
+                if (const std::optional<btVector3> side = slipSide(mover, at, direction, hit.normal)) {
+                    remaining = *side * rest.length();
+                    continue;
+                }
+            }
             rest -= hit.normal * rest.dot(hit.normal);
             if (rest.dot(displacement) <= 0) {
                 break; // Sliding would turn back: wedged in a corner.

@@ -84,6 +84,8 @@ class PhysicsWorld {
     /// Moves a kinematic body by `displacement`, sweeping its first enabled solid collider, which must be a
     /// capsule, and sliding along the solid colliders of other bodies and the static solid colliders in
     /// layers that collide with it; it never passes through them and stops a skin of 1 cm short of them.
+    /// Run into squarely (within 25 degrees of the surface's normal) near an edge, with its centre at most a
+    /// quarter of its radius behind the edge, it slips sideways past the edge instead of stopping.
     /// Its other colliders are carried along unchecked. A body without an enabled solid collider moves
     /// freely. Returns the body's new position. [Units: m]
     glm::vec3 moveCharacter(BodyId body, glm::vec3 displacement);

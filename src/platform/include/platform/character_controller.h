@@ -1,7 +1,8 @@
 #pragma once
 // The keeper's walking controller: a capsule on a kinematic body that walks over the ground from the
 // joystick's two-dimensional input, accelerating and decelerating towards its target velocity, sliding along
-// solid colliders and never passing through them, and turning to face where it walks. Joystick up is the
+// solid colliders and never passing through them, slipping past the edge of one it walks squarely into
+// beside a gap (a fence end by a cage's opening), and turning to face where it walks. Joystick up is the
 // camera's forward on the ground. At every movement step it reads the stored speed factor as a decimal and
 // multiplies the target planar velocity by it, so a speed upgrade takes effect at the next step.
 #include "platform/component.h"
