@@ -65,6 +65,7 @@ RunSetup prepareRun(const Options& options) {
         notice("tidyzoo: seed " + std::to_string(seed));
     }
     s.engine = std::make_unique<Engine>(std::move(*store), seed, std::move(manager));
+    s.engine->setDataFolder(options.dataDir);
     s.player = std::move(player);
     setScreen({options.width, options.height});
     setLogTimestamps(options.timestamps);

@@ -43,6 +43,10 @@ Audio& audio() {
     assert(current && "no Engine installed");
     return current->audio();
 }
+const std::filesystem::path& dataFolder() {
+    assert(current && "no Engine installed");
+    return current->dataFolder();
+}
 
 void requestScreenshot(std::string file) {
     assert(current && "no Engine installed");

@@ -1,13 +1,15 @@
 #pragma once
-// The game-wide services: stored settings, the random generator, input, the scene manager and audio. One set
-// per process, installed by the program (or a test fixture) for as long as it runs; behaviours reach them
-// here. The engine also runs the frames: one frame driver for the window, headless runs, benchmarks and
-// tests.
+// The game-wide services: stored settings, the random generator, input, the scene manager, audio and
+// the data folder. One set per process, installed by the program (or a test fixture) for as long as it
+// runs; behaviours reach them here. The engine also runs the frames: one frame driver for the window,
+// headless runs, benchmarks and tests.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tz {
@@ -24,6 +26,9 @@ Random& random();
 Input& input();
 SceneManager& scenes();
 Audio& audio();
+/// The program's persistent data folder (stored settings, screenshots): the run's `--data-dir`. Empty, the
+/// current folder, until the program or a test sets it.
+const std::filesystem::path& dataFolder();
 
 /// The screen (window or headless picture) size in pixels.
 struct ScreenSize {
@@ -67,6 +72,8 @@ class Engine {
     Audio& audio() { return *audio_; }
     /// Replaces the audio (silent by default) with one that plays, for the rest of the engine's life.
     void setAudio(std::unique_ptr<Audio> audio);
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    void setDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
     enum class FrameResult {
         Ran,    ///< the frame ran
@@ -102,6 +109,7 @@ class Engine {
     std::unique_ptr<Input> input_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Audio> audio_;
+    std::filesystem::path dataFolder_;
     double elapsed_ = 0.0;
     std::vector<std::string> screenshots_;
     std::optional<std::string> failure_;
