@@ -20,7 +20,7 @@ std::filesystem::path scenesFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const std::filesystem::path installed =
+        std::filesystem::path installed =
             program.parent_path().parent_path() / "share/tidyzoo/assets/scenes";
         if (std::filesystem::is_directory(installed, error))
             return installed;
