@@ -1,5 +1,6 @@
 #include "app/game_run.h"
 
+#include "app/bot_player.h"
 #include "app/key_joystick.h"
 #include "app/offscreen_pictures.h"
 #include "app/run_setup.h"
@@ -52,6 +53,8 @@ int runHeadless(const Options& options) {
         s.player->endsWithScript = !options.seconds;
         engine.frameInput = s.player.get();
     }
+    if (s.bot)
+        engine.frameInput = s.bot.get();
     while (!options.seconds || engine.elapsed() + kTimeEpsilon < *options.seconds) {
         const Engine::FrameResult result = engine.frame(kFixedStep);
         if (result == Engine::FrameResult::Ended)
@@ -124,6 +127,8 @@ int runWindow(const Options& options) {
     Engine& engine = *s.engine;
     if (!start(engine, "splash"))
         return 2;
+    if (s.bot)
+        engine.frameInput = s.bot.get();
     glm::ivec2 size = window->drawableSize();
     setScreen({size.x, size.y});
     engine.pictures = [&](const Scene& scene, const std::string& file) {
@@ -194,10 +199,6 @@ int runWindow(const Options& options) {
 } // namespace
 
 int runGame(const Options& options) {
-    if (options.bot) {
-        notice("tidyzoo: --bot, the built-in player, is not part of this build yet");
-        return 2;
-    }
     if (options.benchFrames)
         return runFrameBench(options);
     if (!options.headless)

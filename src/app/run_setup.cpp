@@ -1,5 +1,6 @@
 #include "app/run_setup.h"
 
+#include "app/bot_player.h"
 #include "app/scenario_player.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -64,6 +65,8 @@ RunSetup prepareRun(const Options& options) {
     }
     s.engine = std::make_unique<Engine>(std::move(*store), seed, std::move(manager));
     s.player = std::move(player);
+    if (options.bot)
+        s.bot = std::make_unique<BotPlayer>();
     setScreen({options.width, options.height});
     setLogTimestamps(options.timestamps);
     return s;
