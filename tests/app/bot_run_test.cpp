@@ -82,15 +82,17 @@ TEST_P(BotRun, TenMinutesBuyTilesAndUpgradesWithOneLinePerDecision) {
     ASSERT_EQ(game.status, 0) << game.err;
     const std::vector<std::string> lines = linesOf(game.err);
     EXPECT_GT(lines.size(), 10u);
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         EXPECT_THAT(line, StartsWith("bot: ")) << "the bot gave up a walk or found no button";
+    }
 
     const ProgramRun listing = run({"prefs", "list"});
     ASSERT_EQ(listing.status, 0) << listing.err;
     std::map<std::string, int> stored = storedInts(listing.out);
     EXPECT_EQ(stored["TutorialDone"], 1);
-    for (const char* tile : {"ZooEntrance", "Cage1", "Cage2"})
+    for (const char* tile : {"ZooEntrance", "Cage1", "Cage2"}) {
         EXPECT_EQ(stored[tile], 1) << tile << " not bought\n" << listing.out;
+    }
     int cageUpgrades = 0;
     for (const auto& [key, value] : stored)
         if (key.starts_with("Cage") && key.ends_with("_Level"))
