@@ -71,11 +71,13 @@ class BotRun : public testing::TestWithParam<BotStart> {
 
 TEST_P(BotRun, TenMinutesBuyTilesAndUpgradesWithOneLinePerDecision) {
     const BotStart start = GetParam();
-    if (!start.enabled)
+    if (!start.enabled) {
         GTEST_SKIP() << "the first-run tutorial is not built yet";
+    }
     ASSERT_FALSE(scratch_.path().empty());
-    if (!start.withTutorial)
+    if (!start.withTutorial) {
         ASSERT_EQ(run({"prefs", "set", "TutorialDone", "int", "1"}).status, 0);
+    }
 
     const ProgramRun game =
         run({"--headless", "--bot", "--seed", std::to_string(start.seed), "--seconds", "600"});
