@@ -2,7 +2,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run install test test-asan check check-format check-tidy format bench clean
+.PHONY: deps build run install test test-asan check check-format check-tidy format bench soak clean
 
 deps:
 	scripts/install-deps
@@ -42,6 +42,10 @@ check-tidy: deps
 
 bench: build
 	scripts/run-benchmarks build/$(PRESET)
+
+# The built-in player for 20 seeds of ten game minutes and one of thirty, with what each run bought.
+soak: build
+	scripts/bot-soak build/$(PRESET)/src/tidyzoo
 
 clean:
 	rm -rf build

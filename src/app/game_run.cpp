@@ -1,5 +1,6 @@
 #include "app/game_run.h"
 
+#include "app/bot_player.h"
 #include "app/game_sound.h"
 #include "app/key_joystick.h"
 #include "app/offscreen_pictures.h"
@@ -53,6 +54,8 @@ int runHeadless(const Options& options) {
         s.player->endsWithScript = !options.seconds;
         engine.frameInput = s.player.get();
     }
+    if (s.bot)
+        engine.frameInput = s.bot.get();
     while (!options.seconds || engine.elapsed() + kTimeEpsilon < *options.seconds) {
         const Engine::FrameResult result = engine.frame(kFixedStep);
         if (result == Engine::FrameResult::Ended)
@@ -126,6 +129,8 @@ int runWindow(const Options& options) {
     startSound(engine, options);
     if (!start(engine, "splash"))
         return 2;
+    if (s.bot)
+        engine.frameInput = s.bot.get();
     glm::ivec2 size = window->drawableSize();
     setScreen({size.x, size.y});
     engine.pictures = [&](const Scene& scene, const std::string& file) {
@@ -196,10 +201,6 @@ int runWindow(const Options& options) {
 } // namespace
 
 int runGame(const Options& options) {
-    if (options.bot) {
-        notice("tidyzoo: --bot, the built-in player, is not part of this build yet");
-        return 2;
-    }
     if (options.benchFrames)
         return runFrameBench(options);
     if (!options.headless)

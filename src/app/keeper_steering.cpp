@@ -17,8 +17,6 @@ namespace {
 /// Close enough to a path corner to head for the next one, and to the goal to stop. [Units: m]
 constexpr float kCornerReach = 0.35f;
 constexpr float kArrival = 0.4f;
-/// The path is planned again this often, in case the keeper was pushed off it. [Units: s]
-constexpr double kReplan = 1.0;
 
 GameObject* findKeeper(const Scene& scene) {
     const auto controllers = scene.findAll<CharacterController>();
@@ -35,7 +33,6 @@ Result<std::unique_ptr<KeeperSteering>> KeeperSteering::start(Scene& scene, cons
                                                               double now) {
     if (!findKeeper(scene))
         return Error{"walk_to: the level has no keeper (an object with a CharacterController)"};
-    std::unique_ptr<KeeperSteering> walk(new KeeperSteering());
     if (cmd.kind == ScenarioCommand::Kind::WalkToObject) {
         GameObject* target = nullptr;
         scene.forEachObject([&](GameObject* o) {
@@ -44,14 +41,17 @@ Result<std::unique_ptr<KeeperSteering>> KeeperSteering::start(Scene& scene, cons
         });
         if (!target)
             return Error{"walk_to: no active object named '" + cmd.text + "'"};
-        walk->goal_ = target->position();
-        walk->what_ = cmd.text;
-    } else {
-        walk->goal_ = {cmd.a, 0.0f, cmd.b};
-        char text[64];
-        std::snprintf(text, sizeof text, "(%g, %g)", static_cast<double>(cmd.a), static_cast<double>(cmd.b));
-        walk->what_ = text;
+        return toward(target->position(), cmd.text, now);
     }
+    char text[64];
+    std::snprintf(text, sizeof text, "(%g, %g)", static_cast<double>(cmd.a), static_cast<double>(cmd.b));
+    return toward({cmd.a, 0.0f, cmd.b}, text, now);
+}
+
+std::unique_ptr<KeeperSteering> KeeperSteering::toward(glm::vec3 goal, std::string what, double now) {
+    std::unique_ptr<KeeperSteering> walk(new KeeperSteering());
+    walk->goal_ = goal;
+    walk->what_ = std::move(what);
     walk->startedAt_ = now;
     walk->plannedAt_ = -kReplan;
     return walk;
@@ -88,13 +88,20 @@ KeeperSteering::State KeeperSteering::steer(Scene& scene, double now) {
     const float distance = glm::length(toCorner);
     if (distance < 1e-4f)
         return State::Walking;
+    // Full stick on the way, gentler over the last metre so that the keeper does not overshoot.
+    pushStick(scene, toCorner, corner_ + 1 == path_.size() ? std::clamp(distance, 0.35f, 1.0f) : 1.0f);
+    return State::Walking;
+}
+
+void KeeperSteering::pushStick(const Scene& scene, glm::vec3 toward, float strength) {
+    const glm::vec3 ground = flat(toward);
+    const float length = glm::length(ground);
+    if (length < 1e-4f)
+        return;
     glm::vec3 right, up;
     stickAxes(scene, right, up);
-    const glm::vec3 direction = toCorner / distance;
-    // Full stick on the way, gentler over the last metre so that the keeper does not overshoot.
-    const float strength = corner_ + 1 == path_.size() ? std::clamp(distance, 0.35f, 1.0f) : 1.0f;
+    const glm::vec3 direction = ground / length;
     input().setJoystick(glm::vec2(glm::dot(direction, right), glm::dot(direction, up)) * strength);
-    return State::Walking;
 }
 
 } // namespace tz

@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tz {
@@ -19,9 +20,18 @@ class KeeperSteering {
     /// Starts a walk to the object or point of a `walk_to` command.
     [[nodiscard]] static Result<std::unique_ptr<KeeperSteering>>
     start(Scene& scene, const ScenarioCommand& cmd, double now);
+    /// Starts a walk to a ground point; `what` names it in messages.
+    static std::unique_ptr<KeeperSteering> toward(glm::vec3 goal, std::string what, double now);
     /// Sets the joystick for the coming frame. Gives up after 60 s of game time with a message.
     State steer(Scene& scene, double now);
 
+    glm::vec3 goal() const { return goal_; }
+    /// Sets the joystick for the coming frame to push the keeper along the ground direction `toward`, at
+    /// `strength` (0 to 1).
+    static void pushStick(const Scene& scene, glm::vec3 toward, float strength = 1.0f);
+
+    /// The path is planned again this often, in case the keeper was pushed off it. [Units: s]
+    static constexpr double kReplan = 1.0;
     /// Give-up time of one walk. [Units: s]
     static constexpr double kPatience = 60.0;
 

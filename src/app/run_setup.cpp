@@ -1,5 +1,6 @@
 #include "app/run_setup.h"
 
+#include "app/bot_player.h"
 #include "app/scenario_player.h"
 #include "frame/RunFlags.h"
 #include "platform/engine.h"
@@ -67,6 +68,8 @@ RunSetup prepareRun(const Options& options) {
     s.engine = std::make_unique<Engine>(std::move(*store), seed, std::move(manager));
     s.engine->setDataFolder(options.dataDir);
     s.player = std::move(player);
+    if (options.bot)
+        s.bot = std::make_unique<BotPlayer>();
     setScreen({options.width, options.height});
     setLogTimestamps(options.timestamps);
     return s;

@@ -1,7 +1,7 @@
 #pragma once
 // What a run of the game needs before its first frame: the levels checked, the scenario script read, the
-// stored settings opened, the seed chosen and the services installed. A bad level or script stops it here,
-// before anything runs.
+// stored settings opened, the built-in player made, the seed chosen and the services installed. A bad level
+// or script stops it here, before anything runs.
 #include "app/options.h"
 
 #include <filesystem>
@@ -11,10 +11,12 @@ namespace tz {
 
 class Engine;
 class ScenarioPlayer;
+class BotPlayer;
 
 struct RunSetup {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ScenarioPlayer> player; ///< with --script
+    std::unique_ptr<BotPlayer> bot;         ///< with --bot
     int failure = 0;                        ///< the exit status when the run cannot start
 };
 

@@ -320,6 +320,8 @@ TEST_F(Program, WrongOptionStopsTheRunWithOneMessageNamingTheOption) {
         {{"--seconds", "1", "--level", folder}, folder + ": a folder, not a level file"},
         {{"--seconds", "1", "--script", folder}, folder + ": a folder, not a scenario script"},
         {{"--seconds", "1", "--data-dir", ""}, "--data-dir: expected a folder, got ''"},
+        {{"--seconds", "1", "--bot", "--script", folder + "/walk.txt"},
+         "--bot and --script both drive the input: give one of them"},
         {{"inspect", "--level", ""}, "--level: expected a level file, got ''"},
     };
     for (const auto& c : cases) {
