@@ -49,8 +49,6 @@ struct BotStart {
     /// Starts from an empty data folder, so the run begins with the first-run tutorial; otherwise the
     /// tutorial is marked done first.
     bool withTutorial;
-    /// Whether the row runs: the tutorial's guided flow is not in the game yet.
-    bool enabled = true;
 };
 
 void PrintTo(const BotStart& start, std::ostream* out) {
@@ -71,9 +69,6 @@ class BotRun : public testing::TestWithParam<BotStart> {
 
 TEST_P(BotRun, TenMinutesBuyTilesAndUpgradesWithOneLinePerDecision) {
     const BotStart start = GetParam();
-    if (!start.enabled) {
-        GTEST_SKIP() << "the first-run tutorial is not built yet";
-    }
     ASSERT_FALSE(scratch_.path().empty());
     if (!start.withTutorial) {
         ASSERT_EQ(run({"prefs", "set", "TutorialDone", "int", "1"}).status, 0);
@@ -104,9 +99,8 @@ TEST_P(BotRun, TenMinutesBuyTilesAndUpgradesWithOneLinePerDecision) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BotRun,
-                         testing::Values(BotStart{1, false}, BotStart{2, false}, BotStart{3, false},
-                                         // On once the first-run tutorial is in the game.
-                                         BotStart{4, true, false}),
+                         testing::Values(BotStart{1, false}, BotStart{2, false}, BotStart{4, true},
+                                         BotStart{5, true}, BotStart{6, true}),
                          [](const testing::TestParamInfo<BotStart>& info) {
                              return (info.param.withTutorial ? "FromEmptyFolderSeed" : "TutorialDoneSeed") +
                                     std::to_string(info.param.seed);

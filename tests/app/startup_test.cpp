@@ -4,6 +4,7 @@
 // program for bad input.
 #include "app/game_run.h"
 #include "app/run_setup.h"
+#include "app/bot_player.h"
 #include "app/scenario_player.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
