@@ -61,7 +61,7 @@ fs::path onPath(std::string_view program) {
     while (!rest.empty()) {
         const std::string_view folder = rest.substr(0, rest.find(':'));
         rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
-        const fs::path candidate = fs::path(folder) / program;
+        fs::path candidate = fs::path(folder) / program;
         if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
@@ -84,6 +84,9 @@ class Xvfb {
             if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0)
                 ::_exit(126);
             ::close(ready[0]);
+            // A sanitized test run preloads the sanitizer's runtime for the program; the server is not ours
+            // to check, and its keymap compiler fails the server when the leak check fails it.
+            ::unsetenv("LD_PRELOAD");
             ::execl(server.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x1024x24",
                     "-nolisten", "tcp", static_cast<char*>(nullptr));
             ::_exit(127);

@@ -267,8 +267,10 @@ glm::ivec2 Window::drawableSize() const {
     return impl_->drawableSize();
 }
 int Window::refreshRate() const {
+    // The display's own mode: the window's display mode is the one it would take full screen.
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
     SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(impl_->window, &mode) != 0)
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0)
         return 0;
     return mode.refresh_rate;
 }
