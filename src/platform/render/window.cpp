@@ -83,7 +83,7 @@ Result<bool> startVideo() {
     return true;
 }
 
-/// Whether the current context draws on the CPU. Multisampling costs a GPU little, but it more than doubles
+/// Whether the current context draws on the CPU. Multisampling costs a GPU little, but it more than triples
 /// a software rasteriser's frame (llvmpipe, 540x960 at 60 Hz: 1.7 cores' worth with 4 samples, half a core
 /// without), so a window there goes without.
 bool isSoftwareRasteriser() {
