@@ -11,8 +11,9 @@ build: deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
+# ARGS go to the program, e.g. make run ARGS="--headless --seconds 30" where there is no display.
 run: build
-	build/$(PRESET)/src/tidyzoo
+	build/$(PRESET)/src/tidyzoo $(ARGS)
 
 # The program in $(PREFIX)/bin and its assets in $(PREFIX)/share/tidyzoo.
 PREFIX ?= $(HOME)/.local

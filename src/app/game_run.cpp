@@ -1,6 +1,7 @@
 #include "app/game_run.h"
 
 #include "app/bot_player.h"
+#include "app/frame_pacer.h"
 #include "app/game_sound.h"
 #include "app/key_joystick.h"
 #include "app/offscreen_pictures.h"
@@ -110,16 +111,21 @@ int runFrameBench(const Options& options) {
     return 0;
 }
 
-/// The desktop window: real frame time, mouse, touch and keyboard.
+/// The desktop window: real frame time, mouse, touch and keyboard, and the script and game-time limit of the
+/// options as in a headless run.
 int runWindow(const Options& options) {
+    // The window comes first, hidden until the run is ready: without a display the program stops with this
+    // one line, before the run's set-up says anything.
+    auto window = Window::create({"Tidy Zoo", options.width, options.height});
+    if (!window) {
+        notice("tidyzoo: cannot open the game window: " + window.error() +
+               "; to play without one, run with --headless and --seconds S, or with --script FILE that takes "
+               "pictures with screenshot commands");
+        return 2;
+    }
     RunSetup s = prepareRun(options);
     if (s.failure)
         return s.failure;
-    auto window = Window::create({"Tidy Zoo", options.width, options.height});
-    if (!window) {
-        notice("tidyzoo: cannot open the window: " + window.error() + " (try --headless)");
-        return 1;
-    }
     auto renderer = Renderer::create();
     if (!renderer) {
         notice("tidyzoo: " + renderer.error());
@@ -137,12 +143,26 @@ int runWindow(const Options& options) {
         renderer->draw(describeFrame(scene, size.x, size.y), size.x, size.y);
         writePicture(file, size.x, size.y, renderer->readPixels(size.x, size.y));
     };
+    if (s.player) {
+        s.player->screenHeight = size.y;
+        s.player->endsWithScript = !options.seconds;
+        engine.frameInput = s.player.get();
+    }
+    window->show();
     Input& in = input();
     KeyJoystick keys;
-    bool paused = false, quit = false;
+    // The game pauses while the window is out of focus or out of sight; its stored settings are flushed then,
+    // for a player may close it from there. A paused window is drawn a few times a second (it may be
+    // uncovered), a hidden one not at all.
+    constexpr int kPausedRate = 10; // [Units: Hz]
+    bool focused = true, visible = true, quit = false;
+    FramePacer pacer(window->refreshRate());
     std::vector<InputEvent> events;
     auto last = std::chrono::steady_clock::now();
-    while (!quit) {
+    while (!quit && (!options.seconds || engine.elapsed() + kTimeEpsilon < *options.seconds)) {
+        const bool paused = !focused || !visible;
+        pacer.setRate(paused ? kPausedRate : window->refreshRate());
+        pacer.waitForNextFrame();
         events.clear();
         window->pollEvents(events);
         for (const InputEvent& e : events) {
@@ -152,15 +172,24 @@ int runWindow(const Options& options) {
                 quit = true;
                 break;
             case InputEvent::FocusLost:
-                paused = true;
+                focused = false;
+                engine.prefs().flush();
+                break;
+            case InputEvent::Hidden:
+                visible = false;
                 engine.prefs().flush();
                 break;
             case InputEvent::FocusGained:
-                paused = false;
+                focused = true;
+                break;
+            case InputEvent::Shown:
+                visible = true;
                 break;
             case InputEvent::Resized:
                 size = {e.width, e.height};
                 setScreen({size.x, size.y});
+                if (s.player)
+                    s.player->screenHeight = size.y;
                 break;
             case InputEvent::PointerDown:
                 // A button under the finger takes the tap before the joystick does.
@@ -185,10 +214,17 @@ int runWindow(const Options& options) {
         const auto now = std::chrono::steady_clock::now();
         const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
         last = now;
-        keys.update(in);
-        if (!paused && engine.frame(dt) == Engine::FrameResult::Failed) {
-            notice(*engine.failure());
-            return 2;
+        if (quit || !visible)
+            continue;
+        if (focused) {
+            keys.update(in);
+            const Engine::FrameResult result = engine.frame(dt);
+            if (result == Engine::FrameResult::Ended)
+                break;
+            if (result == Engine::FrameResult::Failed) {
+                notice(*engine.failure());
+                return 2;
+            }
         }
         if (Scene* scene = engine.scenes().active())
             renderer->draw(describeFrame(*scene, size.x, size.y), size.x, size.y);

@@ -7,13 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tz::test {
@@ -49,8 +53,14 @@ class TempFolder {
 struct ProgramSetUp {
     /// "NAME=value" entries that replace this process's entries of the same name, or are added.
     std::vector<std::string> environment{};
+    /// Names of this process's entries that the program does not get.
+    std::vector<std::string> unset{};
     /// Runs in the new process just before the program starts; false ends it with status 126.
     std::function<bool()> inChild{};
+    /// runProgram kills a program that is still running after this long (its status reads -1): a generous
+    /// bound for a run that must end by itself, so that one that never ends fails the test instead of
+    /// holding it until the test's own time-out.
+    std::optional<std::chrono::seconds> killAfter{};
 };
 
 /// Starts the built program with `args`, its standard output on `out` and its standard error on `err`.
@@ -65,10 +75,12 @@ inline pid_t startProgram(const std::vector<std::string>& args, int out, int err
     std::vector<std::string> environment = setUp.environment;
     const auto name = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
     for (char** e = environ; *e; ++e) {
-        bool replaced = false;
+        bool overridden = false;
         for (const std::string& own : setUp.environment)
-            replaced = replaced || name(own) == name(*e);
-        if (!replaced)
+            overridden = overridden || name(own) == name(*e);
+        for (const std::string& dropped : setUp.unset)
+            overridden = overridden || dropped == name(*e);
+        if (!overridden)
             environment.emplace_back(*e);
     }
     std::vector<char*> envp;
@@ -110,7 +122,20 @@ inline ProgramRun runProgram(const std::vector<std::string>& args, const std::fi
     if (err >= 0)
         ::close(err);
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+    pid_t waited = 0;
+    if (child > 0 && setUp.killAfter) {
+        const auto deadline = std::chrono::steady_clock::now() + *setUp.killAfter;
+        while ((waited = ::waitpid(child, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (waited == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+    } else if (child > 0) {
+        waited = ::waitpid(child, &status, 0);
+    }
+    if (waited == child && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
     run.out = readFile(outFile);
     run.err = readFile(errFile);

@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 namespace tz {
 namespace {
 
 bool windowOpen = false; // SDL's video subsystem serves one window here
 
-// Context requests in order of preference; multisampling is dropped before core profile is.
+// Context requests in order of preference; multisampling is dropped before core profile is, and on a software
+// rasteriser.
 struct ContextRequest {
     bool gles;
     int samples;
@@ -35,6 +39,63 @@ void setAttributes(const ContextRequest& request) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, request.samples);
 }
 
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+/// Starts SDL's video on a display one can see. SDL falls back to its off-screen driver when no display
+/// server answers, and would then play a game nobody sees; unless the user chose a driver with
+/// SDL_VIDEODRIVER, only the display servers the environment names are tried (which also keeps a Wayland
+/// probe from complaining about XDG_RUNTIME_DIR on a machine without Wayland), and an invisible driver that
+/// starts anyway counts as no display.
+Result<bool> startVideo() {
+    const bool driverChosen = isSet("SDL_VIDEODRIVER");
+    std::string named; // the display servers the environment names, for the message when none answers
+#if defined(__unix__) && !defined(__ANDROID__)
+    if (!driverChosen) {
+        std::string drivers;
+        for (const auto& [variable, driver] : {std::pair{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}}) {
+            if (!isSet(variable))
+                continue;
+            drivers.append(drivers.empty() ? "" : ",").append(driver);
+            named.append(named.empty() ? " (" : ", ")
+                .append(variable)
+                .append("=")
+                .append(std::getenv(variable));
+        }
+        if (drivers.empty())
+            return Error{"no display (DISPLAY and WAYLAND_DISPLAY are unset)"};
+        named += ")";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::string message = "the display did not open" + named + ": " + SDL_GetError();
+        SDL_Quit();
+        return Error{std::move(message)};
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        return Error{"no display (only SDL's " + std::string(driver) + " video driver started)"};
+    }
+    return true;
+}
+
+/// Whether the current context draws on the CPU. Multisampling costs a GPU little, but it more than triples
+/// a software rasteriser's frame (llvmpipe, 540x960 at 60 Hz: 1.7 cores' worth with 4 samples, half a core
+/// without), so a window there goes without.
+bool isSoftwareRasteriser() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer == nullptr)
+        return false;
+    const std::string_view name = renderer;
+    return name.find("llvmpipe") != std::string_view::npos ||
+           name.find("softpipe") != std::string_view::npos ||
+           name.find("Software Rasterizer") != std::string_view::npos;
+}
+
 std::string keyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
     std::transform(name.begin(), name.end(), name.begin(),
@@ -49,8 +110,11 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     bool gles = false;
     std::optional<SDL_FingerID> finger; // the finger that acts as the pointer while it is down
+    GLsync lastFrame = nullptr;         // set when the frame swapped last is done drawing
 
     ~Impl() {
+        if (lastFrame != nullptr)
+            glDeleteSync(lastFrame);
         if (context != nullptr)
             SDL_GL_DeleteContext(context);
         if (window != nullptr)
@@ -96,6 +160,12 @@ struct Window::Impl {
                 events.push_back({InputEvent::FocusLost, {}, {}, 0, 0});
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 events.push_back({InputEvent::FocusGained, {}, {}, 0, 0});
+            } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                       event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                events.push_back({InputEvent::Hidden, {}, {}, 0, 0});
+            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                       event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                events.push_back({InputEvent::Shown, {}, {}, 0, 0});
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -148,9 +218,8 @@ Window::~Window() = default;
 
 Result<Window> Window::create(const WindowOptions& options) {
     assert(!windowOpen && "one window at a time");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        return Error{std::string("the window system did not start: ") + SDL_GetError()};
-    }
+    if (auto started = startVideo(); !started)
+        return Error{started.error()};
     windowOpen = true;
     auto impl = std::make_unique<Impl>();
     std::string lastError;
@@ -158,17 +227,22 @@ Result<Window> Window::create(const WindowOptions& options) {
         setAttributes(request);
         impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         options.width, options.height,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                            SDL_WINDOW_HIDDEN);
         if (impl->window == nullptr) {
             lastError = SDL_GetError();
             continue;
         }
         impl->context = SDL_GL_CreateContext(impl->window);
-        if (impl->context != nullptr) {
+        if (impl->context != nullptr && request.samples > 0 && isSoftwareRasteriser()) {
+            SDL_GL_DeleteContext(impl->context);
+            impl->context = nullptr;
+        } else if (impl->context != nullptr) {
             impl->gles = request.gles;
             break;
+        } else {
+            lastError = SDL_GetError();
         }
-        lastError = SDL_GetError();
         SDL_DestroyWindow(impl->window);
         impl->window = nullptr;
     }
@@ -185,14 +259,35 @@ void Window::pollEvents(std::vector<InputEvent>& events) {
         impl_->translate(event, events);
 }
 
+void Window::show() {
+    SDL_ShowWindow(impl_->window);
+}
+
 glm::ivec2 Window::drawableSize() const {
     return impl_->drawableSize();
+}
+int Window::refreshRate() const {
+    // The display's own mode: the window's display mode is the one it would take full screen.
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
 }
 bool Window::isGles() const {
     return impl_->gles;
 }
 void Window::swap() {
     SDL_GL_SwapWindow(impl_->window);
+    // A swap that waits for the display throttles the frames; one into a buffer nobody shows (SDL's
+    // off-screen driver, a software rasteriser without vsync) returns at once, and llvmpipe then queues
+    // every frame, with copies of its buffers, for its render threads without end.
+    if (impl_->lastFrame != nullptr) {
+        constexpr GLuint64 kPatience = 1'000'000'000; // a frame that takes a second is not waited for longer
+        glClientWaitSync(impl_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kPatience);
+        glDeleteSync(impl_->lastFrame);
+    }
+    impl_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 } // namespace tz

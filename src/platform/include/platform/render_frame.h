@@ -83,7 +83,20 @@ struct RenderFrame {
 
 /// One input event from the window, in the order they happened.
 struct InputEvent {
-    enum Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Quit, FocusLost, FocusGained, Resized };
+    /// Hidden: the window was minimised or hidden (a phone app sent to the background); Shown: it is back.
+    enum Kind {
+        PointerDown,
+        PointerUp,
+        PointerMove,
+        KeyDown,
+        KeyUp,
+        Quit,
+        FocusLost,
+        FocusGained,
+        Hidden,
+        Shown,
+        Resized
+    };
     Kind kind = PointerMove;
     /// Pointer kinds: the left mouse button or the first finger, in drawable pixels, top-left origin. [Units:
     /// px]
