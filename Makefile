@@ -5,15 +5,22 @@ JOBS ?= $(shell nproc)
 .PHONY: deps build run install test test-asan check check-format check-tidy format bench soak clean
 
 deps:
-	scripts/install-deps
+	@scripts/install-deps
 
 build: deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-# ARGS go to the program, e.g. make run ARGS="--headless --seconds 30" where there is no display.
-run: build
-	build/$(PRESET)/src/tidyzoo $(ARGS)
+# ARGS go to the program, e.g. make run ARGS="--headless --seconds 30" where there is no display. Only the
+# program is built, its output kept in build/$(PRESET)-run.log and shown when the build fails, so that what
+# `make run` prints is the game's.
+run: deps
+	@mkdir -p build
+	@test -x build/$(PRESET)/src/tidyzoo || echo "building the game first (a few minutes; build/$(PRESET)-run.log)"
+	@{ test -f build/$(PRESET)/CMakeCache.txt || cmake --preset $(PRESET); } >build/$(PRESET)-run.log 2>&1 && \
+		cmake --build --preset $(PRESET) -j $(JOBS) --target tidyzoo >>build/$(PRESET)-run.log 2>&1 || \
+		{ cat build/$(PRESET)-run.log; exit 1; }
+	@build/$(PRESET)/src/tidyzoo $(ARGS)
 
 # The program in $(PREFIX)/bin and its assets in $(PREFIX)/share/tidyzoo.
 PREFIX ?= $(HOME)/.local

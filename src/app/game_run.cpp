@@ -53,10 +53,8 @@ int runHeadless(const Options& options) {
     if (s.player) {
         s.player->screenHeight = options.height;
         s.player->endsWithScript = !options.seconds;
-        engine.frameInput = s.player.get();
     }
-    if (s.bot)
-        engine.frameInput = s.bot.get();
+    engine.frameInput = s.frameInput();
     while (!options.seconds || engine.elapsed() + kTimeEpsilon < *options.seconds) {
         const Engine::FrameResult result = engine.frame(kFixedStep);
         if (result == Engine::FrameResult::Ended)
@@ -135,8 +133,6 @@ int runWindow(const Options& options) {
     startSound(engine, options);
     if (!start(engine, "splash"))
         return 2;
-    if (s.bot)
-        engine.frameInput = s.bot.get();
     glm::ivec2 size = window->drawableSize();
     setScreen({size.x, size.y});
     engine.pictures = [&](const Scene& scene, const std::string& file) {
@@ -146,8 +142,8 @@ int runWindow(const Options& options) {
     if (s.player) {
         s.player->screenHeight = size.y;
         s.player->endsWithScript = !options.seconds;
-        engine.frameInput = s.player.get();
     }
+    engine.frameInput = s.frameInput();
     window->show();
     Input& in = input();
     KeyJoystick keys;

@@ -143,10 +143,6 @@ ParsedOptions parseOptions(int argc, char** argv) {
             return wrong("--script", "a scenario script", script);
         o.script = script;
     }
-    if (o.bot && o.script) {
-        std::cerr << "tidyzoo: --bot and --script both drive the input: give one of them\n";
-        return {std::nullopt, 2};
-    }
     if (levelOption->count() || inspectLevelOption->count()) {
         if (level.empty())
             return wrong("--level", "a level file", level);

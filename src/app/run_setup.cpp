@@ -2,6 +2,7 @@
 
 #include "app/bot_player.h"
 #include "app/scenario_player.h"
+#include "app/watched_bot.h"
 #include "frame/RunFlags.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -21,8 +22,7 @@ std::filesystem::path scenesFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        std::filesystem::path installed =
-            program.parent_path().parent_path() / "share/tidyzoo/assets/scenes";
+        std::filesystem::path installed = program.parent_path().parent_path() / "share/tidyzoo/assets/scenes";
         if (std::filesystem::is_directory(installed, error))
             return installed;
     }
@@ -50,6 +50,13 @@ RunSetup prepareRun(const Options& options) {
             s.failure = 2;
             return s;
         }
+        if (options.bot) {
+            if (auto driving = firstDrivingCommand(*script)) {
+                notice(*driving);
+                s.failure = 2;
+                return s;
+            }
+        }
         player = std::make_unique<ScenarioPlayer>(std::move(*script));
     }
     auto store = Prefs::open(settingsFile(options.dataDir));
@@ -70,9 +77,19 @@ RunSetup prepareRun(const Options& options) {
     s.player = std::move(player);
     if (options.bot)
         s.bot = std::make_unique<BotPlayer>();
+    if (s.bot && s.player)
+        s.watchedBot = std::make_unique<WatchedBot>(*s.bot, *s.player);
     setScreen({options.width, options.height});
     setLogTimestamps(options.timestamps);
     return s;
+}
+
+FrameInput* RunSetup::frameInput() const {
+    if (watchedBot)
+        return watchedBot.get();
+    if (bot)
+        return bot.get();
+    return player.get();
 }
 
 } // namespace tz

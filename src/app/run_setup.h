@@ -10,6 +10,7 @@
 namespace tz {
 
 class Engine;
+class FrameInput;
 class ScenarioPlayer;
 class BotPlayer;
 
@@ -17,7 +18,11 @@ struct RunSetup {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ScenarioPlayer> player; ///< with --script
     std::unique_ptr<BotPlayer> bot;         ///< with --bot
+    std::unique_ptr<FrameInput> watchedBot; ///< with both: the script watches the bot play
     int failure = 0;                        ///< the exit status when the run cannot start
+
+    /// What drives the run's frames: the script, the bot, the bot watched by the script, or nothing.
+    FrameInput* frameInput() const;
 };
 
 RunSetup prepareRun(const Options& options);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -96,6 +98,17 @@ TEST_P(BotRun, TenMinutesBuyTilesAndUpgradesWithOneLinePerDecision) {
             cageUpgrades += value;
     EXPECT_GE(cageUpgrades, 1) << listing.out;
     EXPECT_LT(stored["TotalCoins"], kStartCoins - kFirstTiles) << "the purchases were not paid for";
+}
+
+TEST_F(BotRun, AWatchingScriptTakesPicturesWhileTheBotPlays) {
+    ASSERT_FALSE(scratch_.path().empty());
+    const std::filesystem::path script = scratch_.path() / "watch.txt", picture = scratch_.path() / "bot.png";
+    std::ofstream(script) << "wait 20\nscreenshot " << picture.string() << "\n";
+    const ProgramRun game =
+        run({"--headless", "--bot", "--seed", "3", "--size", "108x192", "--script", script.string()});
+    ASSERT_EQ(game.status, 0) << game.err;
+    EXPECT_THAT(game.err, StartsWith("bot: "));
+    EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BotRun,

@@ -2,9 +2,9 @@
 // background and shows it after one frame plus 5 s, its loading bar filling meanwhile; the level's manager
 // sets the coins and switches the visitors on 3 s after it starts. Through the engine, then through the built
 // program for bad input.
+#include "app/bot_player.h"
 #include "app/game_run.h"
 #include "app/run_setup.h"
-#include "app/bot_player.h"
 #include "app/scenario_player.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -321,8 +321,10 @@ TEST_F(Program, WrongOptionStopsTheRunWithOneMessageNamingTheOption) {
         {{"--seconds", "1", "--level", folder}, folder + ": a folder, not a level file"},
         {{"--seconds", "1", "--script", folder}, folder + ": a folder, not a scenario script"},
         {{"--seconds", "1", "--data-dir", ""}, "--data-dir: expected a folder, got ''"},
-        {{"--seconds", "1", "--bot", "--script", folder + "/walk.txt"},
-         "--bot and --script both drive the input: give one of them"},
+        {{"--seconds", "1", "--bot", "--script", folder + "/bot_drives.txt"},
+         folder +
+             "/bot_drives.txt:3: with --bot a script only watches (wait, prefs, snapshot, screenshot, quit); "
+             "the bot drives the keeper"},
         {{"inspect", "--level", ""}, "--level: expected a level file, got ''"},
     };
     for (const auto& c : cases) {
