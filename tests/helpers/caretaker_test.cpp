@@ -128,6 +128,7 @@ class CaretakerTest : public testing::Test, protected CaretakerScene {};
 
 TEST_F(CaretakerTest, SpaceSendsItRoundTheDirtyCagesInOrderUntilACleanOne) {
     std::vector<Ref<GameObject>> inA;
+    inA.reserve(6);
     for (int i = 0; i < 6; ++i)
         inA.push_back(&drop({-6.0f - static_cast<float>(i), 0.15f, 2.0f}, "holderA", &cage("cageA")));
     drop({6, 0.15f, 2}, "holderB", &cage("cageB"));
