@@ -17,7 +17,8 @@ struct GameKey {
 };
 
 /// Every key the game reads, and the only names a scenario script may press: WASD and the arrow keys steer
-/// as a second joystick; space takes a screenshot where the level places the screenshot key.
+/// as a second joystick; space takes a screenshot where the level places the screenshot key, and starts the
+/// caretaker on its round.
 inline constexpr GameKey kGameKeys[] = {
     {"w", 0, 1},     {"a", -1, 0},    {"s", 0, -1},    {"d", 1, 0},     {"up", 0, 1},
     {"down", 0, -1}, {"left", -1, 0}, {"right", 1, 0}, {"space", 0, 0},
