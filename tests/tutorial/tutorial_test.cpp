@@ -235,6 +235,22 @@ TEST(Tutorial, StoppingTheTutorialCancelsTheHintToCome) {
     EXPECT_FALSE(z.shown("arrow"));
 }
 
+// The level switches its visitor pool on 3 s after it starts: a tutorial that gets that far sooner finds
+// none.
+TEST(Tutorial, StepsAndFinishGoOnWithoutAVisitorPool) {
+    test::SceneFixture f;
+    f.load(json{{"objects", tutorialObjects()}}.dump());
+    f.activate();
+    f.step();
+    TutorialManager& t = f.component<TutorialManager>("tutorial");
+    for (int i = 0; i < 3; ++i)
+        t.setNextTut();
+    EXPECT_TRUE(f.object("marker").activeSelf());
+    t.setVisitorPoin(true, nullptr);
+    f.run(5.0f);
+    EXPECT_EQ(prefs().getInt(keys::TutorialDone.name, 0), 1);
+}
+
 TEST(Tutorial, RunAfterTheTutorialShowsNoArrowMarkerOrWalls) {
     TutorialZoo z(1);
     EXPECT_TRUE(TutorialManager::isComplete);
