@@ -152,7 +152,10 @@ void PhysicsSystem::step(float dt) {
         if (!b.object)
             continue;
         if (b.kind == BodyKind::Kinematic) {
-            world_.setBodyPose(b.id, worldPose(*b.object));
+            if (const std::uint64_t version = b.object->placementVersion(); version != b.pushed) {
+                b.pushed = version;
+                world_.setBodyPose(b.id, worldPose(*b.object));
+            }
         } else if (b.object->position() != b.writtenPosition || b.object->rotation() != b.writtenRotation) {
             world_.setBodyPose(b.id, worldPose(*b.object));
             world_.setBodyVelocity(b.id, glm::vec3(0.0f));

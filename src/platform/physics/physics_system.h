@@ -49,6 +49,8 @@ class PhysicsSystem final : public SceneService {
         glm::quat writtenRotation{1, 0, 0, 0};
         /// The body's pose when it was last written: a body at rest (asleep) is not written again.
         Pose readPose;
+        /// A kinematic body's object placement as last pushed to the body: one standing still is not pushed.
+        std::uint64_t pushed = 0;
     };
     void step(float dt);
     void dispatch(const PairEvent& event);

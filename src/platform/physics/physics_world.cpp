@@ -103,6 +103,37 @@ class SleepAwareWorld final : public btDiscreteDynamicsWorld {
             body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
         }
     }
+
+    /// Only the dynamic bodies that the step moves are looked at: colliders are moved by code, which updates
+    /// their bounds as it moves them (a visitor standing still, a sleeping pile, a fence cost nothing here).
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (!body.isStaticOrKinematicObject() && body.isActive())
+                updateSingleAabb(&body);
+        }
+    }
+
+    /// A kinematic object's velocity matters only to the dynamic bodies it pushes: its move since the last
+    /// step, without Bullet's turning rate (a visitor turning as it brushes a dung piece pushes it no
+    /// differently), for a tenth of the cost. Static objects are not looked at.
+    void saveKinematicState(btScalar timeStep) override {
+        if (timeStep == 0)
+            return;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (!body.isKinematicObject() || body.getActivationState() == ISLAND_SLEEPING)
+                continue;
+            const btVector3 velocity =
+                (body.getWorldTransform().getOrigin() - body.getInterpolationWorldTransform().getOrigin()) /
+                timeStep;
+            body.setLinearVelocity(velocity);
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.setInterpolationLinearVelocity(velocity);
+            body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+            body.setInterpolationWorldTransform(body.getWorldTransform());
+        }
+    }
 };
 
 // Overlap tests of two colliders' shapes in the world, exact up to kTouchTolerance. A sphere is a capsule
@@ -389,6 +420,8 @@ struct PhysicsWorld::Impl {
             return; // a visitor standing still keeps its pairs' last results
         c.object->setWorldTransform(frame);
         c.placedInStep = stepCount;
+        if (c.object->getBroadphaseHandle() != nullptr) // the step updates only dynamic bodies' bounds
+            world.updateSingleAabb(c.object.get());
     }
     void placeColliders(const Body& b) {
         for (std::uint32_t index : b.colliders) {
@@ -851,11 +884,8 @@ void PhysicsWorld::setColliderPose(ColliderId id, const Pose& world) {
     c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), previousLo, previousHi);
     c.desc.localPose = world;
     w.place(c);
-    if (c.enabled) {
-        w.world.updateSingleAabb(c.object.get());
-        if (c.solid()) {
-            w.wakeDynamicBodiesAround(*c.object, previousLo, previousHi);
-        }
+    if (c.enabled && c.solid()) {
+        w.wakeDynamicBodiesAround(*c.object, previousLo, previousHi);
     }
 }
 
