@@ -37,7 +37,7 @@ struct PairState {
     std::size_t dung[2] = {0, 0}; // dung listed in Cage1 and Cage2
     std::size_t coins = 0;        // coins lying in the two cages' piles
     bool helperActive = false;
-    json helperPosition;
+    double helperX = 0;
 };
 
 PairState readPair(const fs::path& file) {
@@ -53,7 +53,7 @@ PairState readPair(const fs::path& file) {
             s.coins += o["active"].get<bool>() ? 1 : 0;
         if (id == "helper1") {
             s.helperActive = o["active"];
-            s.helperPosition = o["position"];
+            s.helperX = o["position"][0];
         }
     }
     return s;
@@ -66,7 +66,7 @@ class HelpersRunTest : public testing::Test {
         return test::runProgram(args, scratch.path());
     }
     fs::path write(const char* name, const std::string& text) const {
-        const fs::path file = scratch.path() / name;
+        fs::path file = scratch.path() / name;
         std::ofstream(file) << text;
         return file;
     }
@@ -98,6 +98,7 @@ TEST_F(HelpersRunTest, AHiredHelperKeepsItsCagesCleanByItselfAndIsThereAfterARes
     EXPECT_NE(work.err.find("TotalCoins\tint\t96800"), std::string::npos) << work.err;
 
     std::vector<PairState> states;
+    states.reserve(kSnapshots);
     for (int i = 0; i < kSnapshots; ++i)
         states.push_back(readPair(scratch.path() / ("work" + std::to_string(i) + ".json")));
     for (int cage = 0; cage < 2; ++cage) {
@@ -124,7 +125,7 @@ TEST_F(HelpersRunTest, AHiredHelperKeepsItsCagesCleanByItselfAndIsThereAfterARes
     ASSERT_TRUE(after.helperActive);
     const double storedX = std::stod(stored.out);
     const double walked = 4.0 * after.time + 0.5; // at its speed since the level started [Units: m]
-    EXPECT_NEAR(after.helperPosition[0].get<double>(), storedX, walked);
+    EXPECT_NEAR(after.helperX, storedX, walked);
     EXPECT_LT(after.time, 1.0);
 }
 

@@ -149,9 +149,8 @@ TEST_F(HelperWorkTest, AFullBagOrACleanCageSendsTheHelperToTheDustbinWithWhatItC
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        std::vector<Ref<GameObject>> pieces;
         for (int i = 0; i < c.drops; ++i)
-            pieces.emplace_back(&drop("cageA", kSpotsA[static_cast<std::size_t>(i)]));
+            drop("cageA", kSpotsA[static_cast<std::size_t>(i)]);
         ASSERT_TRUE(runUntil([&] { return helper().collectedDungNo == c.taken; }));
         EXPECT_EQ(helper().path.get(), &f.object("binA"));
         EXPECT_EQ(helper().zooController.get(), &cage("cageA"));
@@ -171,6 +170,7 @@ TEST_F(HelperWorkTest, AFullBagOrACleanCageSendsTheHelperToTheDustbinWithWhatItC
         }
 
         std::vector<Ref<GameObject>> carried;
+        carried.reserve(static_cast<std::size_t>(c.taken));
         for (GameObject* piece : f.object("stack").children())
             carried.emplace_back(piece);
         ASSERT_TRUE(runUntil([&] { return helper().collectedDungNo == 0; }));

@@ -329,7 +329,7 @@ void HelperScript::hire(int cost) {
 }
 
 Routine HelperScript::poopStackRemove(Ref<GameObject> poop, Ref<GameObject> target) {
-    return flyIntoBin(std::move(poop), std::move(target));
+    return flyIntoBin(poop, target);
 }
 
 void HelperScript::DisableText() {

@@ -182,7 +182,7 @@ void PlayerManager::DisableText() {
 }
 
 Routine PlayerManager::poopStackRemove(Ref<GameObject> poop, Ref<GameObject> target) {
-    return flyIntoBin(std::move(poop), std::move(target));
+    return flyIntoBin(poop, target);
 }
 
 } // namespace tz
