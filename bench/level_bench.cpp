@@ -1,5 +1,6 @@
 // Headless simulation speed of the built-in level: game seconds simulated per wall second, with every cage
-// bought and full of animals (so dung keeps dropping), and with the visitor pool at 50.
+// bought and full of animals (so dung keeps dropping), with the visitor pool at 50, and with the three
+// helpers hired as well.
 #include "frame/StoredKeys.h"
 #include "level/level_file.h"
 #include "platform/engine.h"
@@ -18,9 +19,11 @@ namespace {
 
 const char* kCages[] = {"Cage1", "Cage2", "Cage3", "Cage4", "Cage5", "Cage6"};
 
+const char* kHelpers[] = {"Helper1", "Helper2", "Helper3"};
+
 /// level2 with every cage bought (three animals each), the tutorial done and the entrance open; the visitor
-/// pool set to `visitors` copies.
-std::unique_ptr<Engine> startLevel(int visitors) {
+/// pool set to `visitors` copies; with `helpers`, the three helpers hired at their rest spots.
+std::unique_ptr<Engine> startLevel(int visitors, bool helpers) {
     auto engine = std::make_unique<Engine>(
         Prefs::inMemory(), 7,
         std::make_unique<SceneManager>(std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes"));
@@ -31,6 +34,16 @@ std::unique_ptr<Engine> startLevel(int visitors) {
     for (const char* cage : kCages) {
         p.setInt(cage, 1);
         p.setInt(std::string(cage) + "_TotalNo", 2);
+    }
+    if (helpers) {
+        // Each helper stands where it was hired: in front of its pair of cages, by the path.
+        const float hiredAtZ[] = {-12.0f, 2.5f, 17.5f};
+        for (std::size_t i = 0; i < std::size(kHelpers); ++i) {
+            const std::string name = kHelpers[i];
+            p.setInt(name, 1);
+            p.setFloat(name + "_x", 2.0f);
+            p.setFloat(name + "_z", hiredAtZ[i]);
+        }
     }
     auto document = readLevelFile(engine->scenes().fileOf("level2"));
     if (!document)
@@ -58,14 +71,14 @@ void runGameSeconds(Engine& engine, double seconds) {
         engine.frame(kFixedStep);
 }
 
-void simulate(benchmark::State& state, int visitors) {
-    auto engine = startLevel(visitors);
+void simulate(benchmark::State& state, int visitors, bool helpers = false) {
+    auto engine = startLevel(visitors, helpers);
     if (!engine) {
         state.SkipWithError("level2 did not load");
         return;
     }
     // Visitors out and dung lying in the cages; then one game minute is measured, a second per iteration
-    // (dung piles up unswept, so a longer run would measure an ever dirtier zoo).
+    // (without helpers dung piles up unswept, so a longer run would measure an ever dirtier zoo).
     runGameSeconds(*engine, 40.0);
     double gameSeconds = 0;
     for ([[maybe_unused]] auto _ : state) {
@@ -82,9 +95,13 @@ void BM_Level2CoreLoop(benchmark::State& state) {
 void BM_Level2FiftyVisitors(benchmark::State& state) {
     simulate(state, 50);
 }
+void BM_Level2FiftyVisitorsThreeHelpers(benchmark::State& state) {
+    simulate(state, 50, true);
+}
 
 BENCHMARK(BM_Level2CoreLoop)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_Level2FiftyVisitors)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_Level2FiftyVisitorsThreeHelpers)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 } // namespace tz

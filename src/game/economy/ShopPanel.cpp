@@ -69,6 +69,14 @@ void openPanel(GameObject* panel, GameObject* frame) {
         tweenFrame(*frame, glm::vec3(1.0f));
 }
 
+void showAtFullSize(GameObject* panel) {
+    if (!panel)
+        return;
+    panel->scene().tweens().kill(*panel);
+    panel->setLocalScale(glm::vec3(1.0f));
+    panel->setActive(true);
+}
+
 void closePanel(GameObject* panel, GameObject* frame, std::function<void()> afterHiding) {
     const Ref<GameObject> hidden = panel;
     auto hide = [hidden, afterHiding = std::move(afterHiding)] {

@@ -36,6 +36,10 @@ void showUpgrade(TextLabel* label, Button* button, std::span<const int> prices, 
 /// Shows `panel` and grows its `frame` to full size with an in-out bounce.
 void openPanel(GameObject* panel, GameObject* frame);
 
+/// Shows `panel` at full size at once, stopping a grow or shrink still running on it (a close button's
+/// shrink would otherwise hide it again when it ends).
+void showAtFullSize(GameObject* panel);
+
 /// Shrinks the `frame` to half size with an in-out bounce and hides `panel` when that ends, then runs
 /// `afterHiding` (if any). Without a frame the panel is hidden, and `afterHiding` run, at once.
 void closePanel(GameObject* panel, GameObject* frame, std::function<void()> afterHiding = {});

@@ -6,15 +6,14 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
-#include "platform/named_animation.h"
 #include "platform/prefs.h"
-#include "platform/rigidbody.h"
-#include "platform/scene.h"
 #include "platform/type_builder.h"
 #include "tutorial/TutorialManager.h"
+#include "zoo/DungCarrying.h"
 #include "zoo/ZooCageController.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tz {
@@ -58,9 +57,8 @@ void showDustBinIndication(const Ref<ZooCageController>& cage, bool shown) {
     show(cage->dustBinIndicationParticleSystem, shown);
 }
 
-/// "count / capacity", as the bag's label shows it.
 std::string bagText(int count) {
-    return std::to_string(count) + " / " + std::to_string(capacity());
+    return tz::bagText(count, capacity());
 }
 
 } // namespace
@@ -102,15 +100,7 @@ void PlayerManager::collectDung(GameObject& piece) {
     invoke("DisableText", kBagLabelLinger);
     showDustBinIndication(zooController, true);
 
-    if (Rigidbody* body = piece.getComponent<Rigidbody>())
-        piece.removeComponent(body);
-    if (NamedAnimation* animation = piece.getComponent<NamedAnimation>())
-        animation->setEnabled(true);
-    if (BoxCollider* box = piece.getComponent<BoxCollider>())
-        box->setEnabled(false);
-    piece.setParent(poopStackParent.get(), true);
-    gameObject()->scene().tweens().localMove(piece, stackPoopPos, 0.75f);
-    stackPoopPos = {0.0f, stackPoopPos.y + poopStackYOffset, 0.0f};
+    takeOntoStack(piece, poopStackParent.get(), stackPoopPos, poopStackYOffset);
 
     zooController->removeDung(&piece);
     if (tutorialRunning() && TutorialManager::_instance)
@@ -192,13 +182,7 @@ void PlayerManager::DisableText() {
 }
 
 Routine PlayerManager::poopStackRemove(Ref<GameObject> poop, Ref<GameObject> target) {
-    co_await wait(0.2f);
-    if (!poop || !target)
-        co_return;
-    poop->scene().tweens().move(*poop, target->position(), 0.5f, kDefaultEase, [poop] {
-        if (poop)
-            poop->scene().destroy(poop.get());
-    });
+    return flyIntoBin(poop, target);
 }
 
 } // namespace tz

@@ -1,8 +1,7 @@
 #include "player/PlayerShopUpdate.h"
 
-#include "economy/CoinManager.h"
 #include "economy/ShopPanel.h"
-#include "platform/audio.h"
+#include "frame/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/prefs.h"
@@ -10,7 +9,6 @@
 #include "tutorial/TutorialManager.h"
 
 #include <charconv>
-#include <optional>
 #include <string>
 
 namespace tz {
@@ -29,16 +27,8 @@ TZ_REGISTER_TYPE(PlayerShopUpdate,
 
 namespace {
 
-/// The speed factor as a purchase reads and writes it: a whole number.
-constexpr keys::IntKey kWholeSpeed{keys::PlayerCurrentSpeed.name,
-                                   static_cast<int>(keys::PlayerCurrentSpeed.fallback)};
-
 bool tutorialDone() {
     return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 1;
-}
-
-int stored(keys::IntKey key) {
-    return prefs().getInt(key.name, key.fallback);
 }
 
 void setText(const Ref<TextLabel>& label, std::string text) {
@@ -55,34 +45,31 @@ std::string shortest(float value) {
 
 } // namespace
 
-PlayerShopUpdate::Offer PlayerShopUpdate::speedOffer() {
-    return {keys::PlayerSpeedUpdate_Level,
-            kWholeSpeed,
+UpgradeOffer PlayerShopUpdate::speedOffer() {
+    // The speed factor as a purchase reads and writes it: a whole number.
+    return {keys::PlayerSpeedUpdate_Level.name,
+            keys::PlayerCurrentSpeed.name,
+            static_cast<int>(keys::PlayerCurrentSpeed.fallback),
             kSpeedStep,
             speedUpgradeLevelPrice,
             speedUpgradeLevel,
-            currentSpeedText,
-            currentSpeedPrice,
-            speedBuyButton,
-            currentSpeedIncreaseTextObject};
+            currentSpeedText.get(),
+            currentSpeedPrice.get(),
+            speedBuyButton.get(),
+            currentSpeedIncreaseTextObject.get()};
 }
 
-PlayerShopUpdate::Offer PlayerShopUpdate::poopOffer() {
-    return {keys::PlayerPoopUpdate_Level,
-            keys::MaxDungCollect,
+UpgradeOffer PlayerShopUpdate::poopOffer() {
+    return {keys::PlayerPoopUpdate_Level.name,
+            keys::MaxDungCollect.name,
+            keys::MaxDungCollect.fallback,
             kPoopStep,
             poopUpgradeLevelPrice,
             poopUpgradeLevel,
-            currentPoopText,
-            currentPoopPrice,
-            poopBuyButton,
-            currentPoopIncreaseTextObject};
-}
-
-void PlayerShopUpdate::refresh(const Offer& offer) {
-    showUpgrade(offer.priceLabel.get(), offer.button.get(), offer.prices, offer.levelField);
-    if (stored(offer.level) >= kMaxUpgradeLevel && offer.element)
-        offer.element->setActive(false);
+            currentPoopText.get(),
+            currentPoopPrice.get(),
+            poopBuyButton.get(),
+            currentPoopIncreaseTextObject.get()};
 }
 
 void PlayerShopUpdate::triggerEnter(GameObject& other) {
@@ -91,18 +78,18 @@ void PlayerShopUpdate::triggerEnter(GameObject& other) {
     if (TutorialManager::_instance && !TutorialManager::isComplete)
         TutorialManager::_instance->stopTutorial();
 
-    // Each offer's price line is written, with its colour, by refresh.
-    const Offer speed = speedOffer();
+    // Each offer's price line is written, with its colour, by refreshOffer.
+    const UpgradeOffer speed = speedOffer();
     setText(currentSpeedText,
             shortest(prefs().getFloat(keys::PlayerCurrentSpeed.name, keys::PlayerCurrentSpeed.fallback)));
-    speed.levelField = stored(speed.level);
-    refresh(speed);
+    speed.levelField = speed.storedLevel();
+    refreshOffer(speed);
 
-    const Offer bag = poopOffer();
-    setText(currentPoopText, std::to_string(stored(bag.value)));
-    bag.levelField = stored(bag.level);
+    const UpgradeOffer bag = poopOffer();
+    setText(currentPoopText, std::to_string(bag.storedValue()));
+    bag.levelField = bag.storedLevel();
     openPanel(shopPanel.get(), shopPanelBg.get());
-    refresh(bag);
+    refreshOffer(bag);
 }
 
 void PlayerShopUpdate::triggerExit(GameObject& other) {
@@ -110,22 +97,11 @@ void PlayerShopUpdate::triggerExit(GameObject& other) {
         closeBtnClick();
 }
 
-void PlayerShopUpdate::buy(const Offer& bought, const Offer& other) {
-    const std::optional<int> price = upgradePrice(bought.prices, bought.levelField);
-    if (!price || !affordable(*price))
-        return;
-    if (stored(bought.level) + 1 <= kMaxUpgradeLevel) {
-        playSound(Sound::Purchase);
-        prefs().setInt(bought.level.name, stored(bought.level) + 1);
-        prefs().setInt(bought.value.name, stored(bought.value) + bought.step);
-        if (CoinManager::_instance)
-            CoinManager::_instance->deductCoin(-*price); // the price of the level before this purchase
-        bought.levelField = stored(bought.level);
-        setText(bought.valueLabel, std::to_string(stored(bought.value)));
-    }
+void PlayerShopUpdate::buy(const UpgradeOffer& bought, const UpgradeOffer& other) {
+    buyOffer(bought);
     // The balance has changed for both offers.
-    refresh(bought);
-    refresh(other);
+    refreshOffer(bought);
+    refreshOffer(other);
 }
 
 void PlayerShopUpdate::buySpeedUpgradeButtonClick() {

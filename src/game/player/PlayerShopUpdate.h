@@ -3,7 +3,7 @@
 // capacity, each bought twice at most. Walking in opens the panel with both offers, leaving closes it. The
 // results are stored ("PlayerCurrentSpeed", "MaxDungCollect"), which the character controller and the dung
 // collection read as they go, so a purchase takes effect at once.
-#include "frame/StoredKeys.h"
+#include "economy/UpgradeOffer.h"
 #include "platform/button.h"
 #include "platform/component.h"
 #include "platform/text_label.h"
@@ -55,24 +55,9 @@ class PlayerShopUpdate final : public Behaviour {
     void closeBtnClick();
 
   private:
-    /// One offer's stored keys and its parts of the panel.
-    struct Offer {
-        keys::IntKey level;
-        keys::IntKey value; // read and written whole
-        int step;
-        const std::vector<int>& prices;
-        int& levelField;
-        Ref<TextLabel>& valueLabel;
-        Ref<TextLabel>& priceLabel;
-        Ref<Button>& button;
-        Ref<GameObject>& element;
-    };
-    Offer speedOffer();
-    Offer poopOffer();
-
-    void buy(const Offer& bought, const Offer& other);
-    /// The offer's price line by affordability, and its Max state at the top level.
-    static void refresh(const Offer& offer);
+    UpgradeOffer speedOffer();
+    UpgradeOffer poopOffer();
+    void buy(const UpgradeOffer& bought, const UpgradeOffer& other);
 };
 
 } // namespace tz
