@@ -104,7 +104,7 @@ namespace {
 
 using nlohmann::json;
 
-json box(const std::string& id, glm::vec3 at, glm::vec3 size, json extra = json::array(),
+json box(const std::string& id, glm::vec3 at, glm::vec3 size, const json& extra = json::array(),
          bool trigger = false) {
     json components =
         json::array({{{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}, {"isTrigger", trigger}}});

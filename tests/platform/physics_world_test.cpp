@@ -335,6 +335,22 @@ TEST(PhysicsWorld, SleepingBodyFallsWhenWhatItRestsOnGoes) {
     }
 }
 
+// A settled piece is frozen: a new piece landing on it comes to rest on top without stirring it.
+TEST(PhysicsWorld, PieceLandingOnASettledPileRestsOnItAndLeavesItStill) {
+    Scene s;
+    s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});
+    const BodyId below = s.world.addBody(BodyKind::Dynamic, 1, at({0, 0.25f, 0}));
+    s.add("below", {.shape = box({0.25f, 0.25f, 0.25f}), .body = below});
+    s.run(120);
+    const Pose settled = s.world.bodyPose(below);
+    const BodyId above = s.world.addBody(BodyKind::Dynamic, 1, at({0.05f, 1.5f, 0}));
+    s.add("above", {.shape = box({0.25f, 0.25f, 0.25f}), .body = above});
+    EXPECT_THAT(s.run(180), ElementsAre("ContactEnter below above"));
+    EXPECT_NEAR(s.world.bodyPose(above).position.y, 0.75f, 0.02f);
+    EXPECT_EQ(s.world.bodyPose(below).position, settled.position);
+    EXPECT_EQ(s.world.bodyPose(below).rotation, settled.rotation);
+}
+
 TEST(PhysicsWorld, KinematicBodyPushesADynamicBodyAndIsNotPushed) {
     Scene s;
     s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});

@@ -324,6 +324,7 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btRigidBody> rigid;
         std::uint32_t solidLayers = 0;  // Layers of the enabled solid colliders.
         std::uint32_t collidesWith = 0; // Layers that collide with any of them.
+        bool frozen = false;            // Settled: in the world as a static object (`freeze`).
     };
     struct Pair {
         std::uint64_t firstKey, secondKey;
@@ -473,8 +474,45 @@ struct PhysicsWorld::Impl {
         }
         b.rigid->setMassProps(b.mass, inertia);
         b.rigid->updateInertiaTensor();
+        b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+        b.frozen = false;
         world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         b.rigid->activate(true);
+    }
+
+    /// A dynamic body that has settled is frozen: it stays in the world as a static object, so that Bullet
+    /// neither simulates it nor wakes it with the whole pile it lies in whenever a new piece lands on that
+    /// pile (a zoo that nobody cleans grows piles of hundreds). What would wake it thaws it (`wake`).
+    void freeze(Body& b) {
+        world.removeRigidBody(b.rigid.get());
+        b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+        b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+        b.rigid->setMassProps(0, btVector3(0, 0, 0));
+        b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        b.frozen = true;
+    }
+    /// A moving solid collider of a kinematic body that reaches a frozen body thaws it after the step, so
+    /// that it is pushed as a sleeping body would be woken and pushed. Called for Bullet's own pairs.
+    void thawIfPushed(const btCollisionObject& a, const btCollisionObject& b) {
+        const bool aFrozen = a.getUserIndex2() == kBodyTag && a.isStaticObject();
+        const bool bFrozen = b.getUserIndex2() == kBodyTag && b.isStaticObject();
+        if (aFrozen == bFrozen)
+            return;
+        const btCollisionObject& pusher = aFrozen ? b : a;
+        if (pusher.getUserIndex2() != kColliderTag)
+            return; // a falling piece lands on a frozen one: that is what freezing is for
+        const Collider& c = colliders.at(static_cast<std::uint32_t>(pusher.getUserIndex()));
+        if (c.solid() && c.desc.body && !onDynamicBody(c) && c.placedInStep + 1 >= stepCount)
+            thawing.push_back(static_cast<std::uint32_t>((aFrozen ? a : b).getUserIndex()));
+    }
+
+    /// Wakes a dynamic body, thawing it first if it was frozen.
+    void wake(Body& b) {
+        if (b.frozen)
+            rebuild(b);
+        else
+            b.rigid->activate(true);
     }
 
     /// Wakes only the dynamic bodies near a solid collider that changed: a coin or a dung piece appearing on
@@ -496,7 +534,7 @@ struct PhysicsWorld::Impl {
             b.rigid->getCollisionShape()->getAabb(b.rigid->getWorldTransform(), bLo, bHi);
             if (bLo.x() <= hi.x() && bHi.x() >= lo.x() && bLo.y() <= hi.y() && bHi.y() >= lo.y() &&
                 bLo.z() <= hi.z() && bHi.z() >= lo.z())
-                b.rigid->activate(true);
+                wake(b);
         });
     }
     void wakeDynamicBodiesAround(const btCollisionObject& changed) {
@@ -558,6 +596,7 @@ struct PhysicsWorld::Impl {
         const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         if (a->getUserIndex2() != kColliderTag || b->getUserIndex2() != kColliderTag) {
+            static_cast<Impl*>(a->getUserPointer())->thawIfPushed(*a, *b);
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
             return;
         }
@@ -572,8 +611,9 @@ struct PhysicsWorld::Impl {
         const bool unchanged =
             (memo >> 1) == previous && ca.placedInStep < previous && cb.placedInStep < previous;
         const bool touching = unchanged ? (memo & 1) != 0 : impl.touch(ca, cb);
-        pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(impl.stepCount << 1) |
-                                                       static_cast<std::uintptr_t>(touching));
+        // The memo is a number kept in Bullet's pointer-sized field; it is never followed as a pointer.
+        pair.m_internalInfo1 = reinterpret_cast<void*>( // NOLINT(performance-no-int-to-ptr)
+            static_cast<std::uintptr_t>(impl.stepCount << 1) | static_cast<std::uintptr_t>(touching));
         if (touching) {
             impl.current.push_back(impl.makePair(ia, ib));
         }
@@ -747,6 +787,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> current;                           // The pairs touching in this step, as found.
     std::vector<Pair> scratch;                           // Scratch of `step`.
     std::uint64_t stepCount = 0;                         // Steps begun; the one running during a step.
+    std::vector<std::uint32_t> thawing;                  // Frozen bodies a kinematic body pushed this step.
     std::vector<PairEvent> events;
 };
 
@@ -766,6 +807,7 @@ BodyId PhysicsWorld::addBody(BodyKind kind, float mass, const Pose& pose) {
         info.m_startWorldTransform = toBt(pose);
         body.rigid = std::make_unique<btRigidBody>(info);
         body.rigid->setUserIndex2(kBodyTag);
+        body.rigid->setUserPointer(impl_.get());
     }
     const BodyId id = impl_->bodies.add(std::move(body));
     Impl::Body& added = impl_->bodies.get(id);
@@ -896,7 +938,7 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
     if (body.rigid) {
         body.rigid->setWorldTransform(toBt(pose));
         body.rigid->setInterpolationWorldTransform(body.rigid->getWorldTransform());
-        body.rigid->activate(true);
+        w.wake(body);
     }
     w.placeColliders(body);
 }
@@ -909,8 +951,8 @@ Pose PhysicsWorld::bodyPose(BodyId id) const {
 void PhysicsWorld::setBodyVelocity(BodyId id, glm::vec3 velocity) {
     Impl::Body& body = impl_->bodies.get(id);
     assert(body.kind == BodyKind::Dynamic && "only dynamic bodies take a velocity");
+    impl_->wake(body);
     body.rigid->setLinearVelocity(toBt(velocity));
-    body.rigid->activate(true);
 }
 
 glm::vec3 PhysicsWorld::bodyVelocity(BodyId id) const {
@@ -971,12 +1013,17 @@ void PhysicsWorld::step(float dt) {
     w.current.clear();
     ++w.stepCount;
     w.world.stepSimulation(dt, 0);
+    for (std::uint32_t index : w.thawing)
+        w.wake(w.bodies.at(index));
+    w.thawing.clear();
     // A sleeping body did not move: its colliders stay where they were placed, and sleep with it, so that
     // Bullet spends nothing on them as moving objects. Their pairs are still tested: our near callback tests
     // every pair the broad phase keeps, awake or not.
     w.bodies.forEach([&w](Impl::Body& body, BodyId) {
         if (!body.rigid)
             return;
+        if (!body.frozen && !body.rigid->isActive())
+            w.freeze(body);
         const bool awake = body.rigid->isActive();
         const int state = awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
         for (std::uint32_t index : body.colliders) {
