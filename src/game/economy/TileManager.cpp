@@ -3,6 +3,7 @@
 #include "economy/CoinManager.h"
 #include "economy/UnlockPrice.h"
 #include "frame/GameManager.h"
+#include "frame/OptionalRefs.h"
 #include "frame/StoredKeys.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -47,11 +48,6 @@ int tutorialDone() {
 
 bool tutorialRunning() {
     return tutorialDone() == 0;
-}
-
-void show(const Ref<GameObject>& object, bool shown) {
-    if (object)
-        object->setActive(shown);
 }
 
 void enable(const Ref<BoxCollider>& collider, bool enabled) {

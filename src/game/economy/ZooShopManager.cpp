@@ -2,6 +2,7 @@
 
 #include "economy/CoinManager.h"
 #include "economy/ShopPanel.h"
+#include "frame/OptionalRefs.h"
 #include "frame/StoredKeys.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -26,11 +27,6 @@ namespace {
 
 bool tutorialDone() {
     return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 1;
-}
-
-void setText(const Ref<TextLabel>& label, std::string text) {
-    if (label)
-        label->text = std::move(text);
 }
 
 void hide(const Ref<GameObject>& object) {

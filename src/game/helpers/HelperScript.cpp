@@ -2,6 +2,7 @@
 
 #include "economy/CoinManager.h"
 #include "economy/ShopPanel.h"
+#include "frame/OptionalRefs.h"
 #include "helpers/HelperHireUIManager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -70,16 +71,6 @@ void applyWalkingSet(Animator* animator) {
 }
 void applyRestingSet(Animator* animator) {
     applyPose(animator, 0.0f);
-}
-
-void show(const Ref<GameObject>& object, bool shown) {
-    if (object)
-        object->setActive(shown);
-}
-
-void setText(const Ref<TextLabel>& label, std::string text) {
-    if (label)
-        label->text = std::move(text);
 }
 
 std::size_t dungCount(const Ref<ZooCageController>& cage) {

@@ -1,6 +1,7 @@
 #include "player/PlayerManager.h"
 
 #include "economy/CoinManager.h"
+#include "frame/OptionalRefs.h"
 #include "frame/StoredKeys.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -37,16 +38,6 @@ int capacity() {
 
 bool tutorialRunning() {
     return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 0;
-}
-
-void show(const Ref<GameObject>& object, bool shown) {
-    if (object)
-        object->setActive(shown);
-}
-
-void setText(const Ref<TextLabel>& label, std::string text) {
-    if (label)
-        label->text = std::move(text);
 }
 
 /// The cage's pointer at its dustbin: the arrow and the effect, shown and hidden together.

@@ -1,6 +1,7 @@
 #include "player/PlayerShopUpdate.h"
 
 #include "economy/ShopPanel.h"
+#include "frame/OptionalRefs.h"
 #include "frame/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -29,11 +30,6 @@ namespace {
 
 bool tutorialDone() {
     return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 1;
-}
-
-void setText(const Ref<TextLabel>& label, std::string text) {
-    if (label)
-        label->text = std::move(text);
 }
 
 /// The shortest text that reads back as `value`: "3" for 3.0, "2.5" for 2.5.

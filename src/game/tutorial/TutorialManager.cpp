@@ -1,6 +1,7 @@
 #include "tutorial/TutorialManager.h"
 
 #include "economy/TileManager.h"
+#include "frame/OptionalRefs.h"
 #include "frame/StoredKeys.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -36,11 +37,6 @@ constexpr int kVisitorStep = 3;       // the counter after the third tile: the v
 
 bool tutorialDone() {
     return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback) == 1;
-}
-
-void show(const Ref<GameObject>& object, bool shown) {
-    if (object)
-        object->setActive(shown);
 }
 
 TileManager* tileOf(const Ref<GameObject>& step) {

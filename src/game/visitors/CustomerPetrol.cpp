@@ -1,6 +1,7 @@
 #include "visitors/CustomerPetrol.h"
 
 #include "economy/CoinManager.h"
+#include "frame/OptionalRefs.h"
 #include "frame/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -40,11 +41,6 @@ constexpr int kPricePerAnimal = 10;
 constexpr std::string_view kExitMark = "HBCustomerEntry_";
 /// The left-hand standing places are named exactly this.
 constexpr std::string_view kLeftPlace = "Left_Visitorpos";
-
-void show(const Ref<GameObject>& object, bool shown) {
-    if (object)
-        object->setActive(shown);
-}
 
 int tutorialDone() {
     return prefs().getInt(keys::TutorialDone.name, keys::TutorialDone.fallback);
