@@ -7,6 +7,7 @@
 #include "platform/component.h"
 #include "platform/routine.h"
 
+#include <functional>
 #include <glm/vec3.hpp>
 #include <vector>
 
