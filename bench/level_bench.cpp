@@ -1,6 +1,7 @@
 // Headless simulation speed of the built-in level: game seconds simulated per wall second, with every cage
 // bought and full of animals (so dung keeps dropping), with the visitor pool at 50, and with the three
 // helpers hired as well.
+#include "allocation_counter.h"
 #include "frame/StoredKeys.h"
 #include "level/level_file.h"
 #include "platform/engine.h"
@@ -81,11 +82,14 @@ void simulate(benchmark::State& state, int visitors, bool helpers = false) {
     // (without helpers dung piles up unswept, so a longer run would measure an ever dirtier zoo).
     runGameSeconds(*engine, 40.0);
     double gameSeconds = 0;
+    const std::size_t allocationsBefore = bench::allocations.load();
     for ([[maybe_unused]] auto _ : state) {
         runGameSeconds(*engine, 1.0);
         gameSeconds += 1.0;
     }
     state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations.load() - allocationsBefore) /
+                                         (gameSeconds / static_cast<double>(kFixedStep));
     state.counters["objects"] = static_cast<double>(engine->scenes().active()->roots().size());
 }
 
