@@ -23,7 +23,9 @@ void refreshOffer(const UpgradeOffer& offer) {
         offer.element->setActive(false);
 }
 
-bool buyOffer(const UpgradeOffer& offer) {
+namespace {
+
+bool sellStep(const UpgradeOffer& offer) {
     const std::optional<int> price = upgradePrice(offer.prices, offer.levelField);
     if (!price || !affordable(*price) || offer.storedLevel() + 1 > kMaxUpgradeLevel)
         return false;
@@ -36,6 +38,15 @@ bool buyOffer(const UpgradeOffer& offer) {
     if (offer.valueLabel)
         offer.valueLabel->text = std::to_string(offer.storedValue());
     return true;
+}
+
+} // namespace
+
+bool buyOffer(const UpgradeOffer& bought, const UpgradeOffer& other) {
+    const bool sold = sellStep(bought);
+    refreshOffer(bought);
+    refreshOffer(other);
+    return sold;
 }
 
 } // namespace tz

@@ -31,9 +31,10 @@ struct UpgradeOffer {
 /// The line's price by affordability at `levelField`, or its Max state, with its element hidden there.
 void refreshOffer(const UpgradeOffer& offer);
 
-/// Sells the next step when the balance covers the price at `levelField` and the stored level is below the
-/// top: raises the stored level and value, spends the price, reads the level back and shows the new value.
-/// False when nothing was sold. The caller refreshes its lines: the balance has changed for all of them.
-bool buyOffer(const UpgradeOffer& offer);
+/// Sells the next step of `bought` when the balance covers the price at `levelField` and the stored level is
+/// below the top: raises the stored level and value, spends the price, reads the level back and shows the new
+/// value. Then refreshes both of the shop's lines, whose affordability follows the balance. False when
+/// nothing was sold.
+bool buyOffer(const UpgradeOffer& bought, const UpgradeOffer& other);
 
 } // namespace tz

@@ -88,20 +88,14 @@ void HelperShopUpgrade::triggerExit(GameObject& other) {
 void HelperShopUpgrade::buySpeedUpgradeButtonClick() {
     if (!helper)
         return;
-    const UpgradeOffer speed = speedOffer();
-    if (buyOffer(speed))
+    if (buyOffer(speedOffer(), poopOffer()))
         helper->setSpeed();
-    refreshOffer(speed);
-    refreshOffer(poopOffer());
 }
 
 void HelperShopUpgrade::buyPoopUpgradeButtonClick() {
     if (!helper)
         return;
-    const UpgradeOffer bag = poopOffer();
-    buyOffer(bag);
-    refreshOffer(bag);
-    refreshOffer(speedOffer());
+    buyOffer(poopOffer(), speedOffer());
 }
 
 void HelperShopUpgrade::closeBtnClick() {

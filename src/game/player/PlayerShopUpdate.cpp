@@ -93,19 +93,12 @@ void PlayerShopUpdate::triggerExit(GameObject& other) {
         closeBtnClick();
 }
 
-void PlayerShopUpdate::buy(const UpgradeOffer& bought, const UpgradeOffer& other) {
-    buyOffer(bought);
-    // The balance has changed for both offers.
-    refreshOffer(bought);
-    refreshOffer(other);
-}
-
 void PlayerShopUpdate::buySpeedUpgradeButtonClick() {
-    buy(speedOffer(), poopOffer());
+    buyOffer(speedOffer(), poopOffer());
 }
 
 void PlayerShopUpdate::buyPoopUpgradeButtonClick() {
-    buy(poopOffer(), speedOffer());
+    buyOffer(poopOffer(), speedOffer());
 }
 
 void PlayerShopUpdate::closeBtnClick() {

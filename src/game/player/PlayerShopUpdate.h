@@ -57,7 +57,6 @@ class PlayerShopUpdate final : public Behaviour {
   private:
     UpgradeOffer speedOffer();
     UpgradeOffer poopOffer();
-    void buy(const UpgradeOffer& bought, const UpgradeOffer& other);
 };
 
 } // namespace tz
