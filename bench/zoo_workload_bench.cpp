@@ -43,7 +43,10 @@ constexpr glm::vec3 kVolumeCentres[] = {{-20, 2, -10}, {0, 2, -10}, {20, 2, -10}
 class ZooWalker final : public Behaviour {
     TZ_COMPONENT(ZooWalker)
   public:
-    void started() override { chooseAgain(); }
+    void started() override {
+        path_.reserve(kPathCapacity);
+        chooseAgain();
+    }
 
     /// Delayed call "chooseAgain": a new goal near a random volume.
     void chooseAgain() {
@@ -54,7 +57,7 @@ class ZooWalker final : public Behaviour {
         const float angle = random().range(0.0f, glm::radians(360.0f));
         const float distance = random().range(0.0f, kGoalSpread);
         const glm::vec3 goal{centre.x + distance * std::cos(angle), 0, centre.z + distance * std::sin(angle)};
-        path_ = mesh->findPath(gameObject()->position(), goal);
+        mesh->findPath(gameObject()->position(), goal, path_);
         next_ = 1;
         walking_ = true;
     }
@@ -83,6 +86,8 @@ class ZooWalker final : public Behaviour {
     }
 
   private:
+    // A path across the plane turns round a few boxes: room for it up front, so that walking needs no memory.
+    static constexpr std::size_t kPathCapacity = 32;
     std::vector<glm::vec3> path_;
     size_t next_ = 0;
     bool walking_ = false;

@@ -74,7 +74,7 @@ KeeperSteering::State KeeperSteering::steer(Scene& scene, double now) {
         path_.clear();
         corner_ = 0;
         if (const NavMesh* mesh = scene.service<NavigationSystem>().mesh())
-            path_ = mesh->findPath(here, goal_);
+            mesh->findPath(here, goal_, path_);
         if (path_.empty())
             path_ = {here, goal_};
     }

@@ -214,7 +214,7 @@ TEST_F(CoinWalletTest, ACoinTheKeeperWalksOverIsCreditedWhenItsFlightLands) {
 
 TEST_F(CoinWalletTest, TouchingACoinWhileEveryScreenCoinFliesMakesFiveMore) {
     pay(21 * CoinManager::kAmountPerCoin);
-    const std::vector<GameObject*> coins = pile().children();
+    const std::vector<GameObject*> coins(pile().children().begin(), pile().children().end());
     for (GameObject* coin : coins)
         wallet().animateMoney(coin);
 

@@ -350,7 +350,7 @@ TEST_F(TileTest, TheEntryJoinsTheVisitorExitsOnceThePoolExistsAndAgainAtEveryUnl
     auto exits = [] {
         std::vector<std::string> ids;
         for (const auto& exit : CustomerManager::_instance->customerExitPosList)
-            ids.push_back(exit->id);
+            ids.emplace_back(exit->id);
         return ids;
     };
 

@@ -74,7 +74,7 @@ class PhysicsSceneProbe final : public Behaviour {
 
   private:
     void note(const char* event, const GameObject& other) {
-        heard().push_back(gameObject()->id + " " + event + " " + other.id);
+        heard().push_back(std::string(gameObject()->id) + " " + event + " " + std::string(other.id));
     }
 };
 
@@ -266,15 +266,15 @@ TEST_F(PhysicsSceneTest, DeactivatingOrDestroyingAnObjectInsideATriggerGivesNoEx
         };
     };
     auto destroyOther = [](PhysicsSceneProbe& p, GameObject& other) {
-        heard().push_back("# " + other.id + " gone");
+        heard().push_back("# " + std::string(other.id) + " gone");
         p.gameObject()->scene().destroy(&other);
     };
     auto deactivateOther = [](PhysicsSceneProbe&, GameObject& other) {
-        heard().push_back("# " + other.id + " gone");
+        heard().push_back("# " + std::string(other.id) + " gone");
         other.setActive(false);
     };
     auto destroySelf = [](PhysicsSceneProbe& p, GameObject&) {
-        heard().push_back("# " + p.gameObject()->id + " gone");
+        heard().push_back("# " + std::string(p.gameObject()->id) + " gone");
         p.gameObject()->scene().destroy(p.gameObject());
     };
     struct Case {

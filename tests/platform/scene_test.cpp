@@ -63,7 +63,7 @@ class SceneTestProbe final : public Behaviour {
     std::vector<long> countFrames;
 
     void note(const std::string& what) {
-        events().push_back((label.empty() ? gameObject()->id : label) + "." + what);
+        events().push_back((label.empty() ? std::string(gameObject()->id) : label) + "." + what);
     }
     long frame() const { return gameObject()->scene().frameCount(); }
 
@@ -694,7 +694,7 @@ TEST_F(SceneTest, CopyOfAnInactiveTemplateIsInactiveAndSilentUntilActivated) {
     copy->setActive(true);
     EXPECT_EQ(count("copy.created"), 1);
     EXPECT_EQ(count("copy.enabled"), 1);
-    EXPECT_EQ(count(copy->child(0)->id + ".created"), 1);
+    EXPECT_EQ(count(std::string(copy->child(0)->id) + ".created"), 1);
     f.step();
     EXPECT_EQ(count("copy.started"), 1);
     EXPECT_EQ(count("copy.tick"), 1);

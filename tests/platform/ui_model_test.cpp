@@ -41,7 +41,9 @@ class UiModelProbe final : public Behaviour {
   public:
     void Pressed() { presses().push_back("Pressed"); }
     void PressedWith(int n) { presses().push_back("PressedWith " + std::to_string(n)); }
-    void PressedOn(GameObject* o) { presses().push_back("PressedOn " + (o ? o->id : std::string("none"))); }
+    void PressedOn(GameObject* o) {
+        presses().push_back("PressedOn " + (o ? std::string(o->id) : std::string("none")));
+    }
 };
 
 TZ_REGISTER_TYPE(UiModelProbe, TZ_METHOD(Pressed) TZ_METHOD(PressedWith) TZ_METHOD(PressedOn))

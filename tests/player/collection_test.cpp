@@ -107,7 +107,10 @@ class CollectionTest : public testing::Test {
         while (f.scene().time() + kTimeEpsilon < time)
             f.step();
     }
-    std::vector<GameObject*> stacked() { return f.object("stack").children(); }
+    std::vector<GameObject*> stacked() {
+        const auto& children = f.object("stack").children();
+        return {children.begin(), children.end()};
+    }
 
     SceneFixture f;
 };

@@ -26,7 +26,7 @@ std::vector<std::string>& facesShown() {
 class CageTestFace final : public Behaviour {
     TZ_COMPONENT(CageTestFace)
   public:
-    void onEnabled() override { facesShown().push_back(gameObject()->id); }
+    void onEnabled() override { facesShown().emplace_back(gameObject()->id); }
 };
 TZ_REGISTER_TYPE(CageTestFace)
 
@@ -85,7 +85,7 @@ class CageTest : public testing::Test {
     std::vector<std::string> listed() {
         std::vector<std::string> ids;
         for (const auto& piece : cage().animalDungList)
-            ids.push_back(piece ? piece->id : "none");
+            ids.emplace_back(piece ? std::string_view(piece->id) : "none");
         return ids;
     }
 

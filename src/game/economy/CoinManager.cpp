@@ -30,7 +30,7 @@ int storedTotal() {
 }
 
 /// Takes the next object of a pool; the caller has made sure it is not empty.
-GameObject* takeFrom(std::deque<Ref<GameObject>>& pool) {
+GameObject* takeFrom(std::pmr::deque<Ref<GameObject>>& pool) {
     GameObject* next = pool.front().get();
     pool.pop_front();
     return next;

@@ -3,6 +3,7 @@
 // world coins that paying visitors leave in a cage's pile, and screen coins that fly to the counter when the
 // keeper collects a world coin. Both kinds are pooled, made when the level starts and never destroyed.
 #include "platform/component.h"
+#include "platform/recycling_heap.h"
 #include "platform/routine.h"
 #include "platform/text_label.h"
 #include "platform/tweens.h"
@@ -23,9 +24,9 @@ class CoinManager final : public Behaviour {
     /// Where flights end: the counter's point on the screen overlay, read when a flight starts.
     Ref<GameObject> target;
     /// Inactive world coins ready for use, first in first out.
-    std::deque<Ref<GameObject>> coinsQueue;
+    std::pmr::deque<Ref<GameObject>> coinsQueue{&recyclingHeap()}; // coins come and go all game long
     /// Inactive screen coins ready for use.
-    std::deque<Ref<GameObject>> animatedMoneyQueue;
+    std::pmr::deque<Ref<GameObject>> animatedMoneyQueue{&recyclingHeap()};
     /// Parent of every screen coin (on the screen overlay).
     Ref<GameObject> animatedMoneyParent;
     /// Range of a flight's duration. [Units: s]

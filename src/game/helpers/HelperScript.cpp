@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/recycling_heap.h"
 #include "platform/type_builder.h"
 #include "zoo/DungCarrying.h"
 #include "zoo/ZooCageController.h"
@@ -218,7 +219,7 @@ void HelperScript::collectDung(GameObject& piece) {
 
 void HelperScript::emptyBag(GameObject& dustBin) {
     if (poopStackParent) {
-        const std::vector<GameObject*> stacked = poopStackParent->children();
+        const std::pmr::vector<GameObject*> stacked(poopStackParent->children(), &recyclingHeap());
         for (GameObject* piece : stacked)
             startRoutine(poopStackRemove(piece, &dustBin));
     }

@@ -8,6 +8,7 @@
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/recycling_heap.h"
 #include "platform/type_builder.h"
 #include "tutorial/TutorialManager.h"
 #include "zoo/DungCarrying.h"
@@ -105,7 +106,7 @@ void PlayerManager::collectDung(GameObject& piece) {
 
 void PlayerManager::emptyBag(GameObject& dustBin) {
     if (poopStackParent) {
-        const std::vector<GameObject*> stacked = poopStackParent->children();
+        const std::pmr::vector<GameObject*> stacked(poopStackParent->children(), &recyclingHeap());
         for (GameObject* piece : stacked)
             startRoutine(poopStackRemove(piece, &dustBin));
     }

@@ -70,9 +70,10 @@ void CustomerPetrol::onEnabled() {
     if (!_instance)
         _instance = this;
     const Scene& scene = gameObject()->scene();
-    for (ZooCageController* cage : scene.findAll<ZooCageController>())
+    scene.forEachFound<ZooCageController>([this](ZooCageController* cage) {
         if (prefs().getInt(cage->gameObject()->name, 0) == 1)
             cageArea.push_back(cage);
+    });
     // With no bought cage, or none with a free place, there is nowhere to go: straight back to the pool.
     if (cageArea.empty() || !chooseCageAndPlace()) {
         gameObject()->setActive(false);
@@ -196,7 +197,7 @@ void CustomerPetrol::popAnimation(bool isHappy) {
 }
 
 void CustomerPetrol::onDisabled() {
-    cageArea = {};
+    cageArea.clear();
     selectedPath = nullptr;
     selectedZooForVisit = nullptr;
     _instance = nullptr;

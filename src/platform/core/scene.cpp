@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
+#include <iterator>
 
 namespace tz {
 
@@ -22,22 +24,25 @@ Scene::~Scene() {
 
 // --- objects -----------------------------------------------------------------------------------------------
 
-std::string Scene::uniqueId(std::string wanted) {
-    if (wanted.empty())
-        wanted = "object";
-    if (!byId_.count(wanted))
-        return wanted;
-    for (;;) {
-        std::string candidate = wanted + "#" + std::to_string(++idCounter_);
-        if (!byId_.count(candidate))
-            return candidate;
+void Scene::assignUniqueId(GameObject& o, std::string_view wanted) {
+    o.id.assign(wanted.empty() ? std::string_view(o.name) : wanted);
+    if (o.id.empty())
+        o.id.assign("object");
+    const std::size_t stem = o.id.size();
+    while (byId_.count(o.id)) {
+        // Built in place: the id's own memory serves every candidate.
+        char number[24];
+        const auto end = std::to_chars(std::begin(number), std::end(number), ++idCounter_).ptr;
+        o.id.resize(stem);
+        o.id.push_back('#');
+        o.id.append(number, end);
     }
 }
 
-GameObject* Scene::createObject(std::string objectName, GameObject* parent, std::string id) {
+GameObject* Scene::createObject(std::string objectName, GameObject* parent, std::string_view id) {
     auto owned = std::make_unique<GameObject>(*this, std::move(objectName));
     GameObject* o = owned.get();
-    o->id = uniqueId(id.empty() ? o->name : std::move(id));
+    assignUniqueId(*o, id);
     byId_[o->id] = o;
     owned_.emplace(o, std::move(owned));
     o->parent_ = parent;
@@ -56,7 +61,7 @@ void Scene::removeRoot(GameObject* o) {
 }
 
 GameObject* Scene::findById(std::string_view id) const {
-    auto it = byId_.find(std::string(id));
+    auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : it->second;
 }
 
@@ -84,29 +89,37 @@ void Scene::destroy(GameObject* object) {
 }
 
 namespace {
-class MapRemap final : public CopyRemap {
+/// Maps originals to their copies by searching the sorted lists of what was copied.
+class SortedRemap final : public CopyRemap {
   public:
-    std::unordered_map<GameObject*, GameObject*> objects;
-    std::unordered_map<Component*, Component*> components;
-    GameObject* object(GameObject* original) const override {
-        auto it = objects.find(original);
-        return it == objects.end() ? original : it->second;
+    SortedRemap(const std::vector<std::pair<const GameObject*, GameObject*>>& objects,
+                const std::vector<std::pair<const Component*, Component*>>& components)
+        : objects_(objects), components_(components) {}
+    GameObject* object(GameObject* original) const override { return find(objects_, original); }
+    Component* component(Component* original) const override { return find(components_, original); }
+
+  private:
+    template <typename T> static T* find(const std::vector<std::pair<const T*, T*>>& copies, T* original) {
+        auto it = std::lower_bound(copies.begin(), copies.end(), original,
+                                   [](const auto& copy, const T* o) { return copy.first < o; });
+        return it != copies.end() && it->first == original ? it->second : original;
     }
-    Component* component(Component* original) const override {
-        auto it = components.find(original);
-        return it == components.end() ? original : it->second;
-    }
+    const std::vector<std::pair<const GameObject*, GameObject*>>& objects_;
+    const std::vector<std::pair<const Component*, Component*>>& components_;
 };
 } // namespace
 
 GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
     ++activationHeld_;
-    MapRemap remap;
-    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+    // Taken from the scene for the copy's duration, so that the lists keep their memory between copies; a
+    // copy made while this one is assembled would start empty lists of its own.
+    CopyLists lists = std::move(copyLists_);
+    lists.inTreeOrder.clear();
+    lists.objects.clear();
+    lists.components.clear();
     struct Copy {
         Scene& scene;
-        MapRemap& remap;
-        std::vector<std::pair<const GameObject*, GameObject*>>& pairs;
+        std::vector<std::pair<const GameObject*, GameObject*>>& copied;
         GameObject* operator()(const GameObject& from, GameObject* under) const {
             GameObject* to = scene.createObject(from.name, under, from.id);
             to->tag = from.tag;
@@ -116,29 +129,36 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
             to->localRotation_ = from.localRotation_;
             to->localScale_ = from.localScale_;
             to->touchTransform();
-            remap.objects[const_cast<GameObject*>(&from)] = to;
-            pairs.emplace_back(&from, to);
+            copied.emplace_back(&from, to);
+            to->children_.reserve(from.children_.size());
             for (GameObject* c : from.children_)
                 (*this)(*c, to);
             return to;
         }
     };
-    GameObject* root = Copy{*this, remap, pairs}(original, nullptr);
+    GameObject* root = Copy{*this, lists.inTreeOrder}(original, nullptr);
     root->setPosition(original.position());
     root->setRotation(original.rotation());
     root->setLocalScale(original.lossyScale());
-    for (auto& [from, to] : pairs) {
+    for (auto& [from, to] : lists.inTreeOrder) {
+        to->components_.reserve(from->components_.size());
         for (const auto& c : from->components_) {
             std::unique_ptr<Component> made = c->type().create();
             made->enabled_ = c->enabled_;
-            remap.components[c.get()] = made.get();
+            lists.components.emplace_back(c.get(), made.get());
             to->attachComponent(std::move(made));
         }
     }
-    for (auto& [from, to] : pairs)
+    const auto byOriginal = [](const auto& a, const auto& b) { return a.first < b.first; };
+    lists.objects.assign(lists.inTreeOrder.begin(), lists.inTreeOrder.end());
+    std::sort(lists.objects.begin(), lists.objects.end(), byOriginal);
+    std::sort(lists.components.begin(), lists.components.end(), byOriginal);
+    const SortedRemap remap(lists.objects, lists.components);
+    for (auto& [from, to] : lists.inTreeOrder)
         for (size_t i = 0; i < from->components_.size(); ++i)
             for (const FieldInfo& f : from->components_[i]->type().fields)
                 f.copy(*from->components_[i], *to->components_[i], remap);
+    copyLists_ = std::move(lists);
     root->setParent(parent, true);
     --activationHeld_;
     if (running_ && root->activeInHierarchy())
@@ -254,9 +274,9 @@ void Scene::addService(std::type_index type, std::unique_ptr<SceneService> servi
 void Scene::destroyPending() {
     // Destroying may mark more objects (a destroyed event destroying another): loop until none is left.
     while (!pendingDestroy_.empty()) {
-        std::vector<GameObject*> batch;
-        batch.swap(pendingDestroy_);
-        for (GameObject* o : batch)
+        destroying_.clear();
+        destroying_.swap(pendingDestroy_);
+        for (GameObject* o : destroying_)
             if (owned_.count(o))
                 teardown(o);
     }

@@ -340,8 +340,8 @@ class Builder {
         std::string name = n.data["id"];
         if (!read(n, "name", name))
             return;
-        GameObject* o = scene_.createObject(name, parent, n.data["id"]);
-        if (o->id != n.data["id"].get<std::string>())
+        GameObject* o = scene_.createObject(name, parent, n.data["id"].get<std::string>());
+        if (std::string_view(o->id) != n.data["id"].get<std::string>())
             return fail(n.place + ".id",
                         "id '" + n.data["id"].get<std::string>() + "' is used twice after instancing");
         glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
@@ -615,7 +615,7 @@ json snapshotScene(const Scene& scene) {
             components.push_back(std::move(entry));
         }
         const glm::vec3 p = o->position(), lp = o->localPosition(), r = o->eulerAngles(), s = o->localScale();
-        objects.push_back({{"id", o->id},
+        objects.push_back({{"id", std::string(o->id)},
                            {"name", o->name},
                            {"tag", o->tag},
                            {"layer", o->layer},
@@ -625,7 +625,7 @@ json snapshotScene(const Scene& scene) {
                            {"localPosition", {lp.x, lp.y, lp.z}},
                            {"rotation", {r.x, r.y, r.z}},
                            {"scale", {s.x, s.y, s.z}},
-                           {"parent", o->parent() ? json(o->parent()->id) : json(nullptr)},
+                           {"parent", o->parent() ? json(std::string(o->parent()->id)) : json(nullptr)},
                            {"components", std::move(components)}});
     });
     return {

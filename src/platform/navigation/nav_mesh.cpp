@@ -405,10 +405,17 @@ glm::vec3 NavMesh::closestPoint(glm::vec3 p) const {
 }
 
 std::vector<glm::vec3> NavMesh::findPath(glm::vec3 from, glm::vec3 to) const {
+    std::vector<glm::vec3> corners;
+    findPath(from, to, corners);
+    return corners;
+}
+
+void NavMesh::findPath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& corners) const {
+    corners.clear();
     glm::vec3 start, goal;
     const dtPolyRef startRef = impl_->nearestPolygon(from, kDefaultSearch, start);
     if (!startRef)
-        return {};
+        return;
     const dtPolyRef goalRef = impl_->closestPolygon(to, goal);
 
     std::array<dtPolyRef, kMaxPathPolygons> path;
@@ -416,14 +423,12 @@ std::vector<glm::vec3> NavMesh::findPath(glm::vec3 from, glm::vec3 to) const {
     impl_->query->findPath(startRef, goalRef, &start.x, &goal.x, &impl_->filter, path.data(), &pathSize,
                            kMaxPathPolygons);
 
-    std::array<float, 3 * kMaxPathCorners> corners;
-    int cornerCount = 0;
-    impl_->query->findStraightPath(&start.x, &goal.x, path.data(), pathSize, corners.data(), nullptr, nullptr,
-                                   &cornerCount, kMaxPathCorners);
-    std::vector<glm::vec3> result(cornerCount);
-    for (int i = 0; i < cornerCount; ++i)
-        result[i] = {corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]};
-    return result;
+    std::array<float, 3 * kMaxPathCorners> points;
+    int pointCount = 0;
+    impl_->query->findStraightPath(&start.x, &goal.x, path.data(), pathSize, points.data(), nullptr, nullptr,
+                                   &pointCount, kMaxPathCorners);
+    for (int i = 0; i < pointCount; ++i)
+        corners.emplace_back(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
 }
 
 dtNavMesh* NavMesh::detourMesh() const {

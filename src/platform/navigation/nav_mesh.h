@@ -68,6 +68,9 @@ class NavMesh {
     /// obstacle, on an island) ends the path at the nearest reachable point. Empty when `from` is not near
     /// the mesh (within the default search box). [Limit: at most 256 corners]
     std::vector<glm::vec3> findPath(glm::vec3 from, glm::vec3 to) const;
+    /// The same corners into `corners`, emptied first and keeping its memory: a walker choosing a new goal
+    /// every few seconds asks the heap for nothing.
+    void findPath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& corners) const;
 
   private:
     friend class NavCrowd;

@@ -183,8 +183,8 @@ void PhysicsSystem::step(float dt) {
         b.writtenRotation = b.object->rotation();
     }
     // Handlers may add or remove colliders; the events of this step stay valid until the next one.
-    const std::vector<PairEvent> events(world_.events().begin(), world_.events().end());
-    for (const PairEvent& e : events)
+    stepEvents_.assign(world_.events().begin(), world_.events().end());
+    for (const PairEvent& e : stepEvents_)
         dispatch(e);
 }
 
@@ -205,20 +205,23 @@ void PhysicsSystem::dispatch(const PairEvent& event) {
 }
 
 void PhysicsSystem::deliver(const Entry& to, GameObject& other, PairEventKind kind) {
-    std::vector<Ref<Behaviour>> targets;
+    // This delivery's listeners are the top of a stack kept between steps, read by index, so that a handler
+    // that led to another delivery would neither lose them nor see them move.
+    const std::size_t first = listeners_.size();
     auto collect = [&](GameObject* o) {
         if (!o)
             return;
         for (const auto& c : o->components())
             if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                targets.emplace_back(b);
+                listeners_.emplace_back(b);
     };
     collect(to.object.get());
     if (to.owner && to.owner.get() != to.object.get())
         collect(to.owner.get());
+    const std::size_t end = listeners_.size();
     const Ref<GameObject> otherRef(&other);
-    for (const Ref<Behaviour>& ref : targets) {
-        Behaviour* b = ref.get();
+    for (std::size_t i = first; i < end; ++i) {
+        Behaviour* b = listeners_[i].get();
         // Disabled behaviours hear physics events too, so that they can enable themselves in response.
         if (!b || !otherRef || !b->activatedOnce() || b->gameObject()->destroyPending() ||
             !b->gameObject()->activeInHierarchy())
@@ -238,6 +241,7 @@ void PhysicsSystem::deliver(const Entry& to, GameObject& other, PairEventKind ki
             break;
         }
     }
+    listeners_.resize(first);
 }
 
 } // namespace tz

@@ -4,6 +4,7 @@
 // the frame time, in phase (1) of the frame, after navigation.
 #include "physics/physics_world.h"
 #include "platform/object.h"
+#include "platform/recycling_heap.h"
 #include "platform/scene.h"
 
 #include <unordered_map>
@@ -61,7 +62,7 @@ class PhysicsSystem final : public SceneService {
 
     Scene& scene_;
     PhysicsWorld world_;
-    std::unordered_map<ColliderId, Entry> colliders_;
+    std::pmr::unordered_map<ColliderId, Entry> colliders_{&recyclingHeap()};
     struct StaticEntry {
         Collider* collider;
         /// The placement version last pushed to the world: a collider that stood still is not pushed again.
@@ -70,6 +71,11 @@ class PhysicsSystem final : public SceneService {
     std::vector<StaticEntry> statics_;
     std::vector<BodyEntry> bodies_;
     std::vector<CharacterController*> characters_;
+    // Kept between steps so that delivering events needs no memory of its own: this step's events (handlers
+    // may add or remove colliders, which changes the world's list) and a stack of the behaviours that hear
+    // the event being delivered.
+    std::vector<PairEvent> stepEvents_;
+    std::vector<Ref<Behaviour>> listeners_;
     std::uint64_t nextSortKey_ = 1;
     float accumulator_ = 0.0f;
 };

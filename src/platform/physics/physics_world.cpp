@@ -4,6 +4,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/recycling_heap.h"
+
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -302,6 +304,32 @@ bool boxesTouch(const btTransform& boxA, const btVector3& a, const btTransform& 
     return true;
 }
 
+/// Bullet's blocks (broadphase nodes, pair algorithms, contact manifolds, the objects themselves) come from
+/// the recycling heap. Bullet frees a block by its address alone: each block keeps its size in front.
+constexpr std::size_t kSizeHeader = alignof(std::max_align_t);
+
+void* bulletAllocate(std::size_t size) {
+    auto* block = static_cast<std::byte*>(recyclingHeap().allocate(size + kSizeHeader, kSizeHeader));
+    *reinterpret_cast<std::size_t*>(block) = size;
+    return block + kSizeHeader;
+}
+
+void bulletFree(void* memory) {
+    if (!memory)
+        return;
+    std::byte* block = static_cast<std::byte*>(memory) - kSizeHeader;
+    recyclingHeap().deallocate(block, *reinterpret_cast<std::size_t*>(block) + kSizeHeader, kSizeHeader);
+}
+
+/// Set before the first world makes anything: a block must go back to the heap it came from.
+void putBulletOnRecyclingHeap() {
+    static const bool once = [] {
+        btAlignedAllocSetCustom(bulletAllocate, bulletFree);
+        return true;
+    }();
+    (void)once;
+}
+
 } // namespace
 
 struct PhysicsWorld::Impl {
@@ -317,8 +345,8 @@ struct PhysicsWorld::Impl {
     struct Body {
         BodyKind kind = BodyKind::Kinematic;
         float mass = 0;
-        Pose pose;                            // Kinematic bodies; a dynamic body's pose lives in `rigid`.
-        std::vector<std::uint32_t> colliders; // Slots, in the order they were added.
+        Pose pose; // Kinematic bodies; a dynamic body's pose lives in `rigid`.
+        std::pmr::vector<std::uint32_t> colliders{&recyclingHeap()}; // Slots, in the order they were added.
         // Dynamic bodies only:
         std::unique_ptr<btCompoundShape> compound; // The enabled solid colliders.
         std::unique_ptr<btRigidBody> rigid;
@@ -791,7 +819,10 @@ struct PhysicsWorld::Impl {
     std::vector<PairEvent> events;
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() {
+    putBulletOnRecyclingHeap();
+    impl_ = std::make_unique<Impl>();
+}
 PhysicsWorld::PhysicsWorld(PhysicsWorld&&) noexcept = default;
 PhysicsWorld& PhysicsWorld::operator=(PhysicsWorld&&) noexcept = default;
 PhysicsWorld::~PhysicsWorld() = default;
@@ -831,7 +862,7 @@ void PhysicsWorld::removeBody(BodyId id) {
     if (body.rigid) {
         w.world.removeRigidBody(body.rigid.get());
     }
-    const std::vector<std::uint32_t> released = body.colliders;
+    const std::pmr::vector<std::uint32_t> released(body.colliders, &recyclingHeap());
     for (std::uint32_t index : body.colliders) {
         Impl::Collider& c = w.colliders.at(index);
         c.desc.localPose = toPose(w.bodyTransform(body) * toBt(c.desc.localPose));

@@ -28,7 +28,7 @@ class GameObject final : public Object {
     std::string tag;
     int layer = 0;
     /// The id this object has in its level file, or one made for a copy. Unique within the scene.
-    std::string id;
+    std::pmr::string id{&recyclingHeap()};
 
     // --- activation ---------------------------------------------------------------------------------
     bool activeSelf() const { return activeSelf_; }
@@ -75,7 +75,7 @@ class GameObject final : public Object {
 
     // --- hierarchy -------------------------------------------------------------------------------------
     GameObject* parent() const { return parent_; }
-    const std::vector<GameObject*>& children() const { return children_; }
+    const std::pmr::vector<GameObject*>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }
     GameObject* child(int index) const { return children_.at(static_cast<size_t>(index)); }
     /// Re-parents this object (nullptr = scene root). With `keepWorld` the world placement is kept.
@@ -83,7 +83,7 @@ class GameObject final : public Object {
     bool isDescendantOf(const GameObject* ancestor) const;
 
     // --- components ------------------------------------------------------------------------------------
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::pmr::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* addComponent(const TypeInfo& type);
     template <typename T> T* addComponent();
     template <typename T> T* getComponent() const;
@@ -121,8 +121,9 @@ class GameObject final : public Object {
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    // On the recycling heap with the objects themselves: copies come and go during play.
+    std::pmr::vector<GameObject*> children_{&recyclingHeap()};
+    std::pmr::vector<std::unique_ptr<Component>> components_{&recyclingHeap()};
 };
 
 } // namespace tz

@@ -3,6 +3,7 @@
 // reference keeps a `Ref`, an index plus a generation, which reads as none once the target is destroyed.
 // Timers, routines and tweens that outlive their target therefore find none instead of freed memory.
 #include "platform/handle.h"
+#include "platform/recycling_heap.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -12,9 +13,11 @@ namespace tz {
 /// Handle of a game object or component.
 using ObjectHandle = Handle<struct ObjectTag>;
 
-/// Base of everything a `Ref` can point at. Registers itself for its whole lifetime.
+/// Base of everything a `Ref` can point at. Registers itself for its whole lifetime. Game objects and
+/// components come and go during play (coins, dung): they live on the recycling heap.
 class Object {
   public:
+    TZ_RECYCLED_ALLOCATION
     Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;

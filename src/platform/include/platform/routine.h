@@ -9,6 +9,8 @@
 // deactivation or destruction; a stopped routine's frame is destroyed, never resumed.
 #include "platform/object.h"
 
+#include "platform/recycling_heap.h"
+
 #include <coroutine>
 #include <exception>
 #include <vector>
@@ -20,7 +22,8 @@ class Behaviour;
 class [[nodiscard]] Routine {
   public:
     struct promise_type {
-        float waitSeconds = 0.0f;
+        TZ_RECYCLED_ALLOCATION // a routine's frame: one per dung drop, coin flight, ...
+            float waitSeconds = 0.0f;
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -54,7 +55,7 @@ class Scene {
 
     // --- objects -------------------------------------------------------------------------------------------
     /// A new active object at the origin, under `parent` (nullptr = root). Its id is made unique.
-    GameObject* createObject(std::string name, GameObject* parent = nullptr, std::string id = {});
+    GameObject* createObject(std::string name, GameObject* parent = nullptr, std::string_view id = {});
     /// Marks the object and its subtree for destruction at the end of the frame. From now on they receive
     /// no events; references to them read as none once the frame ends.
     void destroy(GameObject* object);
@@ -70,6 +71,8 @@ class Scene {
     template <typename F> void forEachObject(F&& visit) const;
     /// The components of type T on objects active in the hierarchy, in scene order.
     template <typename T> std::vector<T*> findAll() const;
+    /// Calls `visit(T*)` for each component that `findAll` would list, in the same order, keeping no list.
+    template <typename T, typename Visit> void forEachFound(Visit&& visit) const;
 
     // --- running
     // ---------------------------------------------------------------------------------------------
@@ -105,7 +108,8 @@ class Scene {
     void runLateTicks();
     void destroyPending();
     void teardown(GameObject* o);
-    std::string uniqueId(std::string wanted);
+    /// Gives `o` the id `wanted` (the object's name when empty), or `wanted#N` when that is taken.
+    void assignUniqueId(GameObject& o, std::string_view wanted);
     void addService(std::type_index type, std::unique_ptr<SceneService> service);
 
     std::string name_;
@@ -117,10 +121,20 @@ class Scene {
     long frameCount_ = 0;
     long idCounter_ = 0;
 
-    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;
+    // On the recycling heap, as objects come and go during play. An id key views the object's own id.
+    std::pmr::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_{&recyclingHeap()};
     std::vector<GameObject*> roots_;
-    std::unordered_map<std::string, GameObject*> byId_;
+    std::pmr::unordered_map<std::string_view, GameObject*> byId_{&recyclingHeap()};
     std::vector<GameObject*> pendingDestroy_;
+    std::vector<GameObject*> destroying_; // the batch being destroyed, kept with its capacity
+    /// What `instantiate` copied, originals with their copies: the objects in tree order, and both objects
+    /// and components sorted by original for finding copies. Kept with their memory between copies.
+    struct CopyLists {
+        std::vector<std::pair<const GameObject*, GameObject*>> inTreeOrder;
+        std::vector<std::pair<const GameObject*, GameObject*>> objects;
+        std::vector<std::pair<const Component*, Component*>> components;
+    };
+    CopyLists copyLists_;
 
     // Behaviours in the order they became live; removed entries are nulled and compacted after a phase.
     std::vector<Behaviour*> tickers_;
@@ -148,14 +162,18 @@ template <typename F> void Scene::forEachObject(F&& visit) const {
 
 template <typename T> std::vector<T*> Scene::findAll() const {
     std::vector<T*> found;
+    forEachFound<T>([&](T* t) { found.push_back(t); });
+    return found;
+}
+
+template <typename T, typename Visit> void Scene::forEachFound(Visit&& visit) const {
     forEachObject([&](GameObject* o) {
         if (!o->activeInHierarchy() || o->destroyPending())
             return;
         for (const auto& c : o->components())
             if (auto* t = dynamic_cast<T*>(c.get()))
-                found.push_back(t);
+                visit(t);
     });
-    return found;
 }
 
 template <typename S> S& Scene::service() {

@@ -6,7 +6,8 @@
 // A list field followed by TZ_MIN_ENTRIES(n) must be given at least n entries by every level.
 //
 // Field types understood: bool, int, float, std::string, glm::vec2/vec3/vec4, enums with `parseEnum` and
-// `enumName` overloads, Ref<GameObject>, Ref<Component type>, and std::vector / std::deque of those.
+// `enumName` overloads, Ref<GameObject>, Ref<Component type>, and std::vector / std::deque (also on the
+// recycling heap) of those.
 // TZ_REQUIRED_FIELD marks a reference a level must set, TZ_DURATION_FIELD a float of seconds, never negative.
 #include "platform/component.h"
 #include "platform/game_object.h"
@@ -17,6 +18,7 @@
 #include <glm/vec4.hpp>
 #include <limits>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <type_traits>
 
@@ -141,7 +143,7 @@ template <typename E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>>
 };
 
 inline FieldValue saveObjectId(const GameObject* o) {
-    return o ? FieldValue(o->id) : FieldValue();
+    return o ? FieldValue(std::string(o->id)) : FieldValue();
 }
 
 template <> struct FieldTraits<Ref<GameObject>> {
@@ -230,6 +232,7 @@ template <typename Seq> struct SequenceFieldTraits {
 };
 template <typename E> struct FieldTraits<std::vector<E>> : SequenceFieldTraits<std::vector<E>> {};
 template <typename E> struct FieldTraits<std::deque<E>> : SequenceFieldTraits<std::deque<E>> {};
+template <typename E> struct FieldTraits<std::pmr::deque<E>> : SequenceFieldTraits<std::pmr::deque<E>> {};
 
 /// A JSON object of named values ({"MoveSpeed": 0.2}).
 template <typename E> struct FieldTraits<std::map<std::string, E>> {

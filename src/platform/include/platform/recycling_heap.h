@@ -1,0 +1,28 @@
+#pragma once
+// Memory for what a level makes and unmakes while it plays: game objects, components, physics objects and
+// the engine's tables of them. A freed block is kept for the next request of its size, so that a frame in
+// which coins and dung come and go asks the system heap for nothing once the level has warmed up (a
+// phone's allocator is slow and its heap fragments). Under the address sanitizer every block goes to the
+// system heap, which the sanitizer watches.
+#include <cstddef>
+#include <memory_resource>
+
+namespace tz {
+
+/// The one recycling heap of the program. Safe to use from any thread.
+std::pmr::memory_resource& recyclingHeap();
+
+/// An allocator for standard containers that draws on the recycling heap.
+template <typename T> using Recycled = std::pmr::polymorphic_allocator<T>;
+
+/// A `new` and `delete` for a class whose objects should come from the recycling heap (derived classes
+/// inherit them; the sized `delete` gets the size of the object's own class through its virtual destructor).
+#define TZ_RECYCLED_ALLOCATION                                                                                 \
+    static void* operator new(std::size_t size) {                                                              \
+        return ::tz::recyclingHeap().allocate(size, alignof(std::max_align_t));                                \
+    }                                                                                                          \
+    static void operator delete(void* p, std::size_t size) {                                                   \
+        ::tz::recyclingHeap().deallocate(p, size, alignof(std::max_align_t));                                  \
+    }
+
+} // namespace tz
