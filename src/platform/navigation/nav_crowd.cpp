@@ -26,7 +26,6 @@ constexpr int kSeparationNodes = 64; // search nodes of the query that keeps age
 // of an update, while the corridor's own string pulling and the topology pass keep paths short.
 constexpr unsigned char kSteering =
     DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
-constexpr unsigned char kStandingSteering = kSteering & ~DT_CROWD_OBSTACLE_AVOIDANCE;
 constexpr float kAtGoal = 0.05f;       // an agent this near the end of its path is there [Units: m]
 constexpr float kStandingSpeed = 0.1f; // and slower than this stands [Units: m/s]
 
@@ -67,6 +66,7 @@ void setZero(float* v) {
 struct AgentSlot {
     bool enabled = true;
     bool hasDestination = false;
+    bool parked = false; // standing at its destination, out of Detour's walking state until it moves on
     glm::vec3 destination{0.0f};
 };
 
@@ -103,28 +103,50 @@ struct NavCrowd::Impl {
     }
 
     void requestMove(AgentId id) {
+        unpark(id);
         glm::vec3 goal = mesh->closestPoint(slots[id].destination);
         crowd->requestMoveTarget(id, polygonAt(goal), &goal.x);
         setSteering(id, kWalkingAvoidance, kSteering);
     }
 
+    /// An agent standing at the end of its path is parked: out of Detour's walking state, Detour neither
+    /// steers nor moves it, while the others still steer around it and the separation moves them, not it (a
+    /// visitor waits at a cage for seconds, and steering is the dearest part of a crowded frame). A new
+    /// destination, a new place or switching it on again ends the parking.
+    void park(AgentId id) {
+        dtCrowdAgent& a = *crowd->getEditableAgent(id);
+        slots[id].parked = true;
+        setZero(a.dvel);
+        setZero(a.nvel);
+        setZero(a.vel);
+        a.state = DT_CROWDAGENT_STATE_INVALID;
+    }
+    void unpark(AgentId id) {
+        if (!slots[id].parked)
+            return;
+        slots[id].parked = false;
+        dtCrowdAgent& a = *crowd->getEditableAgent(id);
+        a.state = a.corridor.getFirstPoly() ? DT_CROWDAGENT_STATE_WALKING : DT_CROWDAGENT_STATE_INVALID;
+    }
+
     /// Velocity sampling looks a few seconds ahead, foresees a collision with anyone standing beyond the
     /// goal and stalls short of it, or short of an edge; near the end of its path an agent looks ahead for a
-    /// moment only. An agent standing at the end of its path does not sample at all: it wants to stay, the
-    /// others steer around it and the separation still pushes it aside (a visitor waits at a cage for
-    /// seconds, and sampling is the dearest part of steering).
+    /// moment only. An agent standing at the end of its path is parked.
     void calmNearGoals() {
         for (AgentId id = 0; id < static_cast<int>(slots.size()); ++id) {
             const dtCrowdAgent& a = *crowd->getAgent(id);
-            if (!a.active || a.targetState != DT_CROWDAGENT_TARGET_VALID)
+            if (!a.active || slots[id].parked || a.state != DT_CROWDAGENT_STATE_WALKING ||
+                a.targetState != DT_CROWDAGENT_TARGET_VALID)
                 continue;
             const int last = a.ncorners - 1;
             const bool nearGoal = last >= 0 && (a.cornerFlags[last] & DT_STRAIGHTPATH_END) &&
                                   dtVdist2D(a.npos, &a.cornerVerts[3 * last]) < a.params.radius * kCalmRadius;
             const bool standing = nearGoal && dtVdist2D(a.npos, a.corridor.getTarget()) < kAtGoal &&
                                   dtVlenSqr(a.vel) < kStandingSpeed * kStandingSpeed;
-            setSteering(id, nearGoal ? kNearGoalAvoidance : kWalkingAvoidance,
-                        standing ? kStandingSteering : kSteering);
+            if (standing)
+                park(id);
+            else
+                setSteering(id, nearGoal ? kNearGoalAvoidance : kWalkingAvoidance, kSteering);
         }
     }
 
@@ -230,7 +252,8 @@ struct NavCrowd::Impl {
         setZero(a.vel);
         dtVcopy(a.npos, &at.x);
         // Detour moves only walking agents: a switched-off agent is kept out of that state.
-        const AgentSlot& slot = slots[id];
+        AgentSlot& slot = slots[id];
+        slot.parked = false;
         a.state = ref && slot.enabled ? DT_CROWDAGENT_STATE_WALKING : DT_CROWDAGENT_STATE_INVALID;
         if (slot.enabled && slot.hasDestination)
             requestMove(id);
@@ -309,6 +332,7 @@ void NavCrowd::setEnabled(AgentId id, bool enabled) {
     if (slot.enabled == enabled)
         return;
     slot.enabled = enabled;
+    slot.parked = false;
     if (enabled) {
         a.state = a.corridor.getFirstPoly() ? DT_CROWDAGENT_STATE_WALKING : DT_CROWDAGENT_STATE_INVALID;
         if (slot.hasDestination)
