@@ -125,7 +125,8 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
             cmd.kind = shape.kind;
             cmd.text = w[1];
             if (cmd.kind == Kind::Key && !isGameKey(cmd.text))
-                return fail("unknown key " + shownWord(cmd.text) + " (the game reads " + gameKeyNames() + ")");
+                return fail("unknown key " + shownWord(cmd.text) + " (the game reads " + gameKeyNames() +
+                            ")");
             if (cmd.kind == Kind::Screenshot) {
                 const std::string ext = std::filesystem::path(cmd.text).extension().string();
                 if (ext != ".png" && ext != ".jpg" && ext != ".jpeg")
