@@ -5,12 +5,13 @@
 //
 // Two scenarios take turns: the keeper stands on Cage1's tile until it is paid, and the keeper buys Cage1's
 // two animals, hires the first helper, buys that helper's four steps and the keeper's own four. After a kill
-// the file must open, pass PRAGMA integrity_check, hold exactly what a reader saw committed just before the
-// kill (nothing lost beyond the frame that was running), keep every purchase whole (a level with its value,
-// a tile's bought flag with its price of 0), and its balance plus what the run's tiles and shops took must be
-// the 100000 the level starts with: no half step. Every N-th kill the next run starts from the file the kill
-// left and must show that progress at its start and go on from it; the other runs start afresh from the
-// seeded settings, so that kills stay independent. Exits 1 at the first fault, with what it found.
+// the file must open, pass PRAGMA integrity_check, hold what a reader saw committed just before the kill and
+// at most the frame that was running besides (nothing else lost or made up), keep every purchase whole (a
+// level with its value, a tile's bought flag with its price of 0), and its balance plus what the run's tiles
+// and shops took must be the 100000 the level starts with: no half step. Every N-th kill the next run starts
+// from the file the kill left and must show that progress at its start and go on from it; the other runs
+// start afresh from the seeded settings, so that kills stay independent. Exits 1 at the first fault, with
+// what it found.
 #include "support/program.h"
 
 #include <fcntl.h>
@@ -299,8 +300,8 @@ class KillStorm {
         if (lost || kept < seen || kept > seen + s.perFrame)
             return fail(s, context + ": committed before the kill " + describe(run.lastSeen) + ", after it " +
                                describe(*after));
-        for (const std::string& f : s.outOfStep(*after))
-            return fail(s, context + ": " + f + " in " + describe(*after));
+        if (const std::vector<std::string> faults = s.outOfStep(*after); !faults.empty())
+            return fail(s, context + ": " + faults.front() + " in " + describe(*after));
         // Killed before the level's start wrote anything, the file is as the run found it.
         if (*after != *before) {
             const int balance = valueOf(*after, "TotalCoins", 400);
@@ -468,8 +469,10 @@ int main(int argc, char** argv) {
         // Counts from 1 to a million; a seed from 0 to 2^32-1.
         const bool isSeed = option == "--seed";
         char* end = nullptr;
-        const long long value = std::strtoll(argv[++i], &end, 10);
-        if (*end != '\0' || value < (isSeed ? 0 : 1) || value > (isSeed ? 4294967295LL : 1000000))
+        const char* text = argv[++i];
+        const long long value = std::strtoll(text, &end, 10);
+        if (end == text || *end != '\0' || value < (isSeed ? 0 : 1) ||
+            value > (isSeed ? 4294967295LL : 1000000))
             return tz::usage();
         if (option == "--kills")
             kills = static_cast<int>(value);
