@@ -51,9 +51,12 @@ check-tidy: deps
 bench: build
 	scripts/run-benchmarks build/$(PRESET)
 
-# The built-in player for 20 seeds of ten game minutes and one of thirty, with what each run bought.
+# The built-in player for 20 seeds of ten game minutes and one of thirty, with what each run bought; then
+# 1,000 kills of runs that spend coins, the settings file checked after each (KILLS=N for another count).
+KILLS ?= 1000
 soak: build
 	scripts/bot-soak build/$(PRESET)/src/tidyzoo
+	build/$(PRESET)/tests/kill_storm --kills "$(KILLS)"
 
 clean:
 	rm -rf build

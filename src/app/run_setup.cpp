@@ -13,6 +13,13 @@
 #include <cstdlib>
 
 namespace tz {
+namespace {
+
+// How long the start waits for another program that holds the settings file locked (a tool, a backup)
+// before it plays without it.
+constexpr std::chrono::seconds kSettingsLockWait{2};
+
+} // namespace
 
 std::filesystem::path scenesFolder() {
     if (const char* assets = std::getenv("TIDYZOO_ASSETS"); assets && *assets)
@@ -59,7 +66,8 @@ RunSetup prepareRun(const Options& options) {
         }
         player = std::make_unique<ScenarioPlayer>(std::move(*script));
     }
-    auto store = Prefs::open(settingsFile(options.dataDir));
+    auto store =
+        Prefs::open(settingsFile(options.dataDir), kSettingsLockWait, Prefs::WhenLocked::PlayFromMemory);
     if (!store) {
         notice("tidyzoo: " + store.error());
         s.failure = 1;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -23,6 +24,27 @@ bool number(const std::string& word, float& out) {
     const char* end = word.data() + word.size();
     auto [ptr, ec] = std::from_chars(word.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+/// The longest a script's word is shown in a message. [Units: bytes]
+constexpr size_t kShownWord = 40;
+/// The longest a `wait` may be: a headless run must end, as `--seconds` bounds it. [Units: s]
+constexpr float kLongestWait = 1e6f;
+
+/// `word` in quotes for a message on one line: a binary file's bytes as escapes, a huge word cut short.
+std::string shownWord(std::string_view word) {
+    std::string text = "'";
+    for (const char c : word.substr(0, kShownWord)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(byte));
+            text += escape;
+        } else {
+            text += c;
+        }
+    }
+    return text + (word.size() > kShownWord ? "'..." : "'");
 }
 
 /// "w, a, s, ...": the names `key` takes.
@@ -70,8 +92,8 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
         };
         if (verb == "wait") {
             cmd.kind = Kind::Wait;
-            if (!numbers(1) || cmd.a < 0)
-                return fail("usage: wait SECONDS (a number >= 0)");
+            if (!numbers(1) || cmd.a < 0 || cmd.a > kLongestWait)
+                return fail("usage: wait SECONDS (a number from 0 to 1000000)");
         } else if (verb == "walk_to") {
             if (args == 2 && number(w[1], cmd.a) && number(w[2], cmd.b)) {
                 cmd.kind = Kind::WalkToPoint;
@@ -83,8 +105,9 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
             }
         } else if (verb == "stick") {
             cmd.kind = Kind::Stick;
-            if (!numbers(3) || cmd.c < 0)
-                return fail("usage: stick DX DZ SECONDS");
+            if (!numbers(3) || std::abs(cmd.a) > 1 || std::abs(cmd.b) > 1 || cmd.c < 0 ||
+                cmd.c > kLongestWait)
+                return fail("usage: stick DX DZ SECONDS (DX and DZ from -1 to 1, SECONDS from 0 to 1000000)");
         } else if (verb == "tap") {
             cmd.kind = Kind::Tap;
             if (!numbers(2))
@@ -102,7 +125,8 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
             cmd.kind = shape.kind;
             cmd.text = w[1];
             if (cmd.kind == Kind::Key && !isGameKey(cmd.text))
-                return fail("unknown key '" + cmd.text + "' (the game reads " + gameKeyNames() + ")");
+                return fail("unknown key " + shownWord(cmd.text) + " (the game reads " + gameKeyNames() +
+                            ")");
             if (cmd.kind == Kind::Screenshot) {
                 const std::string ext = std::filesystem::path(cmd.text).extension().string();
                 if (ext != ".png" && ext != ".jpg" && ext != ".jpeg")
@@ -113,7 +137,7 @@ Result<ScenarioScript> parseScenarioScript(std::string_view text, std::string la
                 return fail("usage: " + verb + " (no arguments)");
             cmd.kind = verb == "prefs" ? Kind::Prefs : Kind::Quit;
         } else {
-            return fail("unknown command '" + verb + "'");
+            return fail("unknown command " + shownWord(verb));
         }
         script.commands.push_back(std::move(cmd));
     }

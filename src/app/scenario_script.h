@@ -1,7 +1,7 @@
 #pragma once
 // Scenario scripts: one command a line, `#` starts a comment. They drive a run's input like a player would.
 //
-//   wait S              let S seconds of game time pass
+//   wait S              let S seconds of game time pass (0 to 1000000)
 //   walk_to NAME        steer the keeper along the navmesh to the object NAME (gives up after 60 s)
 //   walk_to X Z         ... to the ground point (X, Z)
 //   stick DX DZ S       hold the joystick at (DX, DZ) for S seconds

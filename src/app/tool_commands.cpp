@@ -88,7 +88,7 @@ int runPrefsCommand(const Options& options) {
         }
     }
 
-    auto opened = Prefs::open(settingsFile(options.dataDir));
+    auto opened = Prefs::open(settingsFile(options.dataDir), kLockWait);
     if (!opened) {
         notice("tidyzoo prefs: " + opened.error());
         return 1;

@@ -12,9 +12,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tz {
@@ -210,6 +214,178 @@ TEST_F(StoredSettingsProgram, TroubleIsReportedAndNothingStoredChanges) {
             EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         }
+        EXPECT_EQ(storedRows(file), rows);
+    }
+}
+
+/// Every file directly in `folder` with its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] =
+            entry.is_regular_file() ? readFile(entry.path()) : "(folder)";
+    return files;
+}
+
+/// A settings file of this game with `keys` values, over several pages of the file.
+void makeSettings(const fs::path& file, int keys) {
+    Result<std::unique_ptr<Prefs>> made = Prefs::open(file);
+    ASSERT_TRUE(made.ok()) << made.error();
+    made.value()->setInt("TutorialDone", 1);
+    for (int i = 0; i < keys; ++i)
+        made.value()->setInt("Cage" + std::to_string(i) + "_currPrice", i);
+}
+
+TEST_F(StoredSettingsProgram, UnusableSettingsOrDataFolderIsReportedAndWhatWasThereIsKept) {
+    enum class Outcome {
+        SetAside, // the run plays on from empty settings; the old file is kept aside, byte for byte
+        Kept,     // the folder is as it was
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& data)> make;
+        int status;
+        Outcome outcome;
+        std::vector<std::string> errMentions; // "FILE" stands for the settings file's path
+        bool unprivileged = false;
+    };
+    const Case cases[] = {
+        {"garbage",
+         [](const fs::path& data) {
+             std::string bytes(5000, '\0');
+             for (std::size_t i = 0; i < bytes.size(); ++i)
+                 bytes[i] = static_cast<char>(i * 131 + 7);
+             std::ofstream(data / "settings.db", std::ios::binary) << bytes;
+         },
+         0,
+         Outcome::SetAside,
+         {"FILE", "cannot be used", "moved to"}},
+        {"cut short",
+         [](const fs::path& data) {
+             makeSettings(data / "settings.db", 600);
+             const std::string bytes = readFile(data / "settings.db");
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             std::ofstream(data / "settings.db", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+         },
+         0,
+         Outcome::SetAside,
+         {"FILE", "cannot be used", "moved to"}},
+        {"empty: a new file in its place, nothing to keep",
+         [](const fs::path& data) { std::ofstream(data / "settings.db"); },
+         0,
+         Outcome::Kept,
+         {}},
+        {"the settings file is a folder",
+         [](const fs::path& data) { fs::create_directories(data / "settings.db" / "inside"); },
+         1,
+         Outcome::Kept,
+         {"FILE", "it is a folder"}},
+        {"the data folder is a file",
+         [](const fs::path& data) { std::ofstream(data / "settings.db") << "not a folder"; },
+         1,
+         Outcome::Kept,
+         {"\"" + std::string("DATA/settings.db\""), "Not a directory"}},
+        {"the data folder cannot be written",
+         [](const fs::path& data) {
+             // Root writes anyway: the run goes as nobody, which may not write the folder (755, root's).
+             if (geteuid() != 0)
+                 fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         1,
+         Outcome::Kept,
+         {"FILE", "its folder cannot be written", "Permission denied"},
+         true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path scratch = dir_ / ("unusable" + std::to_string(i)), data = scratch / "data";
+        fs::create_directories(data);
+        c.make(data);
+        // The data folder of the case where it is a file: the file given as --data-dir.
+        const bool dataIsFile = std::string_view(c.name) == "the data folder is a file";
+        const fs::path dataDir = dataIsFile ? data / "settings.db" : data;
+        const std::map<std::string, std::string> before = filesIn(data);
+
+        const ProgramRun run =
+            runProgram({"--headless", "--seconds", "0.5", "--seed", "1", "--data-dir", dataDir.string()},
+                       scratch, c.unprivileged);
+        fs::permissions(data, fs::perms::owner_all);
+
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.errMentions.empty() ? 0 : 1) << run.err;
+        for (std::string mention : c.errMentions) {
+            if (mention == "FILE")
+                mention = '"' + (data / "settings.db").string() + '"';
+            if (const auto at = mention.find("DATA"); at != std::string::npos)
+                mention.replace(at, 4, dataDir.string());
+            EXPECT_THAT(run.err, HasSubstr(mention));
+        }
+        const std::map<std::string, std::string> after = filesIn(data);
+        if (c.outcome == Outcome::Kept) {
+            const auto was = before.find("settings.db");
+            if (was != before.end() && was->second.empty())
+                EXPECT_THAT(storedRows(data / "settings.db"), testing::IsEmpty()) << "a settings file, empty";
+            else
+                EXPECT_EQ(after, before);
+            continue;
+        }
+        const auto aside = std::find_if(after.begin(), after.end(), [](const auto& file) {
+            return file.first.starts_with("settings.db.damaged-");
+        });
+        ASSERT_NE(aside, after.end());
+        EXPECT_TRUE(aside->second == before.at("settings.db")) << "the file set aside is the file as it was";
+        EXPECT_THAT(run.err, HasSubstr('"' + (data / aside->first).string() + '"'));
+    }
+}
+
+TEST_F(StoredSettingsProgram, LockedSettingsFileIsWaitedForThenPlayedWithoutAndKeptAsItWas) {
+    struct Case {
+        const char* name;
+        const char* lock; // run by a connection of this test, which holds the lock while the game plays
+        std::vector<std::string> errMentions;
+        std::string coins; // TotalCoins in the game's listing: from the level's start either way
+    };
+    const Case cases[] = {
+        {"locked for reading and writing",
+         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = value; COMMIT",
+         {"FILE", "stays locked by another program", "plays from memory", "will not be saved"},
+         "TotalCoins\tint\t100000"},
+        {"locked for writing",
+         "BEGIN IMMEDIATE",
+         {"FILE", "Cannot save the settings", "locked"},
+         "TotalCoins\tint\t100000"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path scratch = dir_ / ("locked" + std::to_string(i)), data = scratch / "data",
+                       file = data / "settings.db", script = scratch / "play.txt";
+        fs::create_directories(data);
+        makeSettings(file, 3);
+        std::ofstream(script) << "wait 6\nprefs\n";
+        const std::vector<std::string> rows = storedRows(file);
+
+        // Read before the lock is taken: closing any of this process's descriptors of the file would drop the
+        // lock (POSIX locks belong to the process). The lock's own writes go to the log, not to the file.
+        const std::string bytes = readFile(file);
+        sqlite3* locker = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &locker), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(locker, c.lock, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(locker);
+        const ProgramRun run = runProgram(
+            {"--headless", "--seed", "1", "--data-dir", data.string(), "--script", script.string()}, scratch,
+            false);
+        const std::string played = readFile(file);
+        sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(locker);
+
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("--- end of prefs")) << "the game played";
+        EXPECT_THAT(run.err, HasSubstr(c.coins));
+        for (const std::string& mention : c.errMentions)
+            EXPECT_THAT(run.err, HasSubstr(mention == "FILE" ? '"' + file.string() + '"' : mention));
+        EXPECT_TRUE(played == bytes) << "the game changed the file";
         EXPECT_EQ(storedRows(file), rows);
     }
 }

@@ -1,30 +1,19 @@
 // Buying the zoo in the built program, from outside: headless runs of level2 driven by scenario scripts,
 // checked through the stored settings (`tidyzoo prefs list`, the `prefs` command of a script, SQLite itself)
 // and the scene snapshots. A fresh zoo is bought tile by tile with the coins the level starts with, its first
-// visitors pay, and both shops sell; then a tile's draining is killed at moments all over it, and every kill
-// must leave the balance and the remaining price in step.
+// visitors pay, and both shops sell. (Runs killed while they spend: tests/harness/kill_storm.cpp.)
 #include "support/program.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <signal.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 namespace tz {
@@ -42,8 +31,6 @@ using testing::Not;
 constexpr int kStartCoins = 100000;
 /// Cage1's tile. [Units: coins]
 constexpr int kCage1Price = 500;
-/// Coins one draining step takes. [Units: coins]
-constexpr int kDrainStep = 5;
 
 /// The first price of a shop's list in the shipped level2, as a designer tunes it: the cage shop of Cage1 (an
 /// override of its instance) or the keeper's shop.
@@ -106,15 +93,6 @@ std::vector<Listing> listingsIn(const std::string& err, std::vector<std::string>
     return listings;
 }
 
-/// An int setting of the listing, or `fallback` when it is not stored.
-int storedInt(const Listing& listing, const std::string& key, int fallback) {
-    const auto it = listing.find(key);
-    if (it == listing.end())
-        return fallback;
-    EXPECT_TRUE(it->second.starts_with("int ")) << key << " is stored as " << it->second;
-    return std::stoi(it->second.substr(4));
-}
-
 /// Listing with `changes` applied.
 Listing with(Listing listing, const Listing& changes) {
     for (const auto& [key, value] : changes)
@@ -164,46 +142,6 @@ int coinsUnder(const json& snapshot, const std::string& parent) {
         if (o.value("tag", "") == "Money" && o.value("activeInHierarchy", false) && o["parent"] == parent)
             ++coins;
     return coins;
-}
-
-/// PRAGMA integrity_check's report on the settings file, opened read-only as SQLite finds it (a read-only
-/// connection writes nothing back into it, not even when it closes); "cannot open: ..." when it does not
-/// open.
-std::string integrityReport(const fs::path& file) {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    std::string report;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK) {
-        report = std::string("cannot open: ") + (db ? sqlite3_errmsg(db) : "out of memory");
-    } else {
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            report += (report.empty() ? "" : "; ") +
-                      std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return report;
-}
-
-/// The stored int under `key` as another program reading the file sees it while the game runs: `fallback`
-/// when it is not stored, nothing when the file cannot be read just now.
-std::optional<int> peekInt(const fs::path& file, const char* key, int fallback) {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    std::optional<int> value;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC) == SQLITE_OK) {
-        const int step = sqlite3_step(stmt);
-        if (step == SQLITE_ROW)
-            value = sqlite3_column_int(stmt, 0);
-        else if (step == SQLITE_DONE)
-            value = fallback;
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return value;
 }
 
 class PurchaseRun : public testing::Test {
@@ -340,155 +278,6 @@ snapshot )" + dir + R"(/end.json
     EXPECT_TRUE(shown(end, "cage1/animal2"));
     EXPECT_TRUE(shown(end, "playerShopPanel"));
     EXPECT_EQ(labelText(end, "speedValue"), "3");
-}
-
-/// The last line the draining script's `prefs` prints: the sign that the keeper is about to step on the tile.
-constexpr std::string_view kNearTile = "ZooEntrance\tint\t1\n";
-
-/// How a run of the draining script ended.
-struct DrainRun {
-    /// Killed where the test chose; false: it ended before.
-    bool killed = false;
-    /// It printed its settings just short of the tile: the level had started and written its snapshot.
-    bool nearTile = false;
-    /// What it wrote to standard error.
-    std::string err;
-};
-
-/// Runs the program with `args` and kills it with SIGKILL once Cage1's stored remaining price is at most
-/// `killAt` (`unpaid` while none is stored). Once the program has printed that the keeper is near the tile,
-/// it runs in slices of 50 to 400 µs (`random` picks each); after each it is stopped with SIGSTOP and the
-/// settings file is read through a connection of the test's own, then the program is killed where it stands
-/// or let go on. Walking onto the tile and draining 500 coins (some 5.5 s of game time) takes some 5 ms of
-/// wall time on a desktop machine, so a drain is looked at ten times or more, and a kill lands anywhere in
-/// a frame: in the game's steps, in a commit of the settings, in the copy of their log back into the file.
-DrainRun killWhileDraining(const std::vector<std::string>& args, const fs::path& file, int killAt, int unpaid,
-                           std::mt19937& random) {
-    DrainRun run;
-    int err[2];
-    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (out < 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "cannot make the program's output";
-        return run;
-    }
-    const pid_t child = test::startProgram(args, out, err[1]);
-    ::close(out);
-    ::close(err[1]);
-    const auto readSome = [&] {
-        char chunk[4096];
-        const ssize_t got = ::read(err[0], chunk, sizeof chunk);
-        if (got > 0)
-            run.err.append(chunk, static_cast<size_t>(got));
-        return got > 0;
-    };
-    while (run.err.find(kNearTile) == std::string::npos && readSome()) {
-    }
-    run.nearTile = run.err.find(kNearTile) != std::string::npos;
-
-    int status = 0;
-    bool ended = child <= 0; // ... and waited for
-    std::uniform_int_distribution<int> slice(50, 400);
-    while (run.nearTile && !ended && !run.killed) {
-        std::this_thread::sleep_for(std::chrono::microseconds(slice(random)));
-        ::kill(child, SIGSTOP);
-        if (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
-            ended = true;
-        } else if (const std::optional<int> price = peekInt(file, "Cage1_currPrice", unpaid);
-                   price && *price <= killAt) {
-            ::kill(child, SIGKILL);
-            run.killed = true;
-        } else {
-            ::kill(child, SIGCONT);
-        }
-    }
-    if (!ended)
-        ::waitpid(child, &status, 0);
-    if (run.killed) {
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    } else {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.err;
-    }
-    while (readSome()) {
-    }
-    ::close(err[0]);
-    return run;
-}
-
-TEST_F(PurchaseRun, TileDrainingKilledAnywhereKeepsBalanceAndPriceInStep) {
-    // Each run goes on in the data folder the kill before left, until the tile is bought; then a fresh one.
-    // So most runs start from a file that a kill left behind (its log of writes not yet copied back) and
-    // from a part-paid tile, which they must show and drain on from: a fresh copy for every kill would check
-    // each file after a single kill, and no restart at all.
-    const fs::path seed = at("seed"), data = at("data"), file = data / "settings.db";
-    store(seed, "TutorialDone", 1);
-    store(seed, "ZooEntrance", 1);
-    const std::string start = at("start.json").string();
-    const fs::path script = writeScript("drain.txt", R"(# The splash, then the level: one frame plus 5 s.
-wait 5.5
-snapshot )" + start + R"(
-# Just short of Cage1's tile, the settings printed, then onto the tile until it is bought.
-walk_to -1.2 -8.2
-prefs
-walk_to -1.2 -6
-wait 5.5
-quit
-)");
-    const std::vector<std::string> args = {"--headless", "--seed",       "3", "--data-dir", data.string(),
-                                           "--script",   script.string()};
-
-    std::mt19937 random(20240611);
-    int unpaid = kCage1Price; // the remaining price a run starts with
-    int kills = 0, caught = 0, restarts = 0, drainedOn = 0, bought = 0;
-    for (; kills < 50 && !HasFailure(); ++kills) {
-        if (unpaid == kCage1Price) {
-            fs::remove_all(data);
-            fs::copy(seed, data, fs::copy_options::recursive);
-        }
-        fs::remove(start);
-        // Anywhere from before the first step to after the purchase.
-        const int killAt = std::uniform_int_distribution<int>(0, unpaid / kDrainStep)(random) * kDrainStep;
-        SCOPED_TRACE("kill " + std::to_string(kills) + " of a run from " + std::to_string(unpaid) +
-                     ", once the price is at most " + std::to_string(killAt));
-        const DrainRun run = killWhileDraining(args, file, killAt, unpaid, random);
-        ASSERT_TRUE(run.nearTile) << run.err;
-        std::vector<std::string> others;
-        listingsIn(run.err, others);
-        EXPECT_THAT(others, IsEmpty());
-        // The start showed the price the run began with on the tile.
-        EXPECT_EQ(labelText(readSnapshot(start), "cage1/tile/tilePrice"), std::to_string(unpaid));
-
-        EXPECT_EQ(integrityReport(file), "ok");
-        const Listing now = stored(data);
-        const int price = storedInt(now, "Cage1_currPrice", kCage1Price);
-        EXPECT_LE(price, unpaid);
-        EXPECT_EQ(price % kDrainStep, 0);
-        // No half step: what left the balance went into the tile, and the purchase is stored whole.
-        Listing expected = {{"TotalCoins", "int " + std::to_string(kStartCoins - (unpaid - price))},
-                            {"TutorialDone", "int 1"},
-                            {"ZooEntrance", "int 1"}};
-        if (now.contains("Cage1_currPrice"))
-            expected["Cage1_currPrice"] = "int " + std::to_string(price);
-        if (price == 0)
-            expected.insert({{"Cage1", "int 1"}, {"TotalZooUnlock", "int 1"}});
-        EXPECT_EQ(now, expected);
-
-        caught += price > 0 && price < unpaid;
-        if (unpaid < kCage1Price) {
-            ++restarts;
-            drainedOn += price < unpaid;
-        }
-        bought += price == 0;
-        unpaid = price == 0 ? kCage1Price : price;
-    }
-    std::printf(
-        "%d kills: %d while draining, %d once bought; %d restarts from a part-paid tile, %d drained on\n",
-        kills, caught, bought, restarts, drainedOn);
-    // Kills that fell while the tile drained, restarts that drained on from where a kill stopped, purchases.
-    if (!HasFailure()) {
-        EXPECT_GT(caught, 0);
-        EXPECT_GT(drainedOn, 0);
-        EXPECT_GT(bought, 0);
-    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -294,51 +295,127 @@ TEST_F(Program, LogStampsSnapshotsAndPrefsListingsShareTheLevelClock) {
     EXPECT_NEAR(std::stod(snap.substr(at + 7)), secondTime, 0.05);
 }
 
-TEST_F(Program, WrongOptionStopsTheRunWithOneMessageNamingTheOption) {
+TEST_F(Program, WrongInputStopsTheRunWithOneMessageAndChangesNothingStored) {
     const std::string folder = TIDYZOO_TEST_FIXTURES;
+    const std::string help = "\nRun 'tidyzoo --help' for the options.";
+    const std::string usage =
+        "\nusage: tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe [--data-dir DIR]";
+    const std::string seconds =
+        "tidyzoo: --seconds: expected a number of seconds above 0 and at most 1000000, got ";
+    const std::string seed = "tidyzoo: --seed: expected a whole number from 0 to 18446744073709551615, got ";
+    const std::string size = "tidyzoo: --size: expected WxH in pixels (16 to 8192 each), got ";
+    const std::string frames =
+        "tidyzoo: --bench-frames: expected a whole number of frames from 1 to 100000, got ";
+    const fs::path scratch = dataDir().parent_path();
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(scratch / name, std::ios::binary) << bytes;
+        return (scratch / name).string();
+    };
+    const std::string binaryScript = write("binary.txt", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    const std::string longWait = write("long-wait.txt", "wait 6\nwait 1e7\n");
+    const std::string deepLevel =
+        write("deep.json", R"({"objects": [{"id": "a", "position": )" + std::string(100000, '[') + "}]}");
     const struct {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"--seconds", "nan"},
-         "--seconds: expected a number of seconds above 0 and at most 1000000, got 'nan'"},
-        {{"--seconds", "abc"},
-         "--seconds: expected a number of seconds above 0 and at most 1000000, got 'abc'"},
-        {{"--seconds", "1e300"},
-         "--seconds: expected a number of seconds above 0 and at most 1000000, got '1e300'"},
-        {{"--seconds", "1", "--seed", "-1"},
-         "--seed: expected a whole number from 0 to 18446744073709551615, got '-1'"},
-        {{"--seconds", "1", "--seed", "18446744073709551616"},
-         "--seed: expected a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},
-        {{"--seconds", "1", "--seed", ""},
-         "--seed: expected a whole number from 0 to 18446744073709551615, got ''"},
-        {{"--seconds", "1", "--level", ""}, "--level: expected a level file, got ''"},
-        {{"--seconds", "1", "--script", ""}, "--script: expected a scenario script, got ''"},
-        {{"--seconds", "1", "--size", "4294967836x960"},
-         "--size: expected WxH in pixels (16 to 8192 each), got '4294967836x960'"},
-        {{"--bench-frames", "0"},
-         "--bench-frames: expected a whole number of frames from 1 to 100000, got '0'"},
+        {{"--seconds"}, "tidyzoo: --seconds: 1 required S missing" + help},
+        {{"--seconds", "nan"}, seconds + "'nan'"},
+        {{"--seconds", "abc"}, seconds + "'abc'"},
+        {{"--seconds", "0"}, seconds + "'0'"},
+        {{"--seconds", "-1"}, seconds + "'-1'"},
+        {{"--seconds", "inf"}, seconds + "'inf'"},
+        {{"--seconds", "1e300"}, seconds + "'1e300'"},
+        {{"--seconds", "1", "--seed", "-1"}, seed + "'-1'"},
+        {{"--seconds", "1", "--seed", "1.5"}, seed + "'1.5'"},
+        {{"--seconds", "1", "--seed", "18446744073709551616"}, seed + "'18446744073709551616'"},
+        {{"--seconds", "1", "--seed", ""}, seed + "''"},
+        {{"--seconds", "1", "--seed"}, "tidyzoo: --seed: 1 required N missing" + help},
+        {{"--seconds", "1", "--level", ""}, "tidyzoo: --level: expected a level file, got ''"},
+        {{"--seconds", "1", "--script", ""}, "tidyzoo: --script: expected a scenario script, got ''"},
+        {{"--seconds", "1", "--size", "4294967836x960"}, size + "'4294967836x960'"},
+        {{"--seconds", "1", "--size", "15x960"}, size + "'15x960'"},
+        {{"--seconds", "1", "--size", "540x"}, size + "'540x'"},
+        {{"--seconds", "1", "--size", "nanxnan"}, size + "'nanxnan'"},
+        {{"--bench-frames", "0"}, frames + "'0'"},
+        {{"--bench-frames", "100001"}, frames + "'100001'"},
+        {{"--bench-frames", "nan"}, frames + "'nan'"},
+        {{"--seconds", "1", "--bogus"}, "tidyzoo: The following argument was not expected: --bogus" + help},
         {{"--seconds", "1", "--level", folder}, folder + ": a folder, not a level file"},
+        {{"--seconds", "1", "--level", folder + "/none.json"},
+         folder + "/none.json: cannot open the level file"},
+        {{"--seconds", "1", "--level", deepLevel},
+         deepLevel + ": line 1, column 291: arrays and objects nested deeper than 256 levels"},
         {{"--seconds", "1", "--script", folder}, folder + ": a folder, not a scenario script"},
-        {{"--seconds", "1", "--data-dir", ""}, "--data-dir: expected a folder, got ''"},
+        {{"--seconds", "1", "--script", binaryScript}, binaryScript + ":1: unknown command '\\x89PNG'"},
+        {{"--script", longWait}, longWait + ":2: usage: wait SECONDS (a number from 0 to 1000000)"},
+        {{"--seconds", "1", "--data-dir", ""}, "tidyzoo: --data-dir: expected a folder, got ''"},
         {{"--seconds", "1", "--bot", "--script", folder + "/bot_drives.txt"},
          folder +
              "/bot_drives.txt:3: with --bot a script only watches (wait, prefs, snapshot, screenshot, quit); "
              "the bot drives the keeper"},
-        {{"inspect", "--level", ""}, "--level: expected a level file, got ''"},
+        {{"inspect", "--level", ""}, "tidyzoo: --level: expected a level file, got ''"},
+        {{"inspect", "--json", "extra"}, "tidyzoo: The following argument was not expected: extra" + help},
+        {{"prefs"}, "tidyzoo: action is required" + help},
+        {{"prefs", "frob"}, "tidyzoo: action: frob not in {list,get,set,wipe}" + help},
+        {{"prefs", "list", "extra"}, "tidyzoo prefs: wrong number of arguments for 'list'" + usage},
+        {{"prefs", "get"}, "tidyzoo prefs: wrong number of arguments for 'get'" + usage},
+        {{"prefs", "set", "TotalCoins", "int"}, "tidyzoo prefs: wrong number of arguments for 'set'" + usage},
+        {{"prefs", "set", "TotalCoins", "int", "abc"},
+         "tidyzoo prefs: 'abc' is not a 32-bit integer" + usage},
+        {{"prefs", "set", "TotalCoins", "int", "2147483648"},
+         "tidyzoo prefs: '2147483648' is not a 32-bit integer" + usage},
+        {{"prefs", "set", "TotalCoins", "int", "1.5"},
+         "tidyzoo prefs: '1.5' is not a 32-bit integer" + usage},
+        {{"prefs", "set", "Speed", "float", "nan"}, "tidyzoo prefs: 'nan' is not a number" + usage},
+        {{"prefs", "set", "Speed", "float", "-inf"},
+         "tidyzoo: The following argument was not expected: -inf" + help},
+        {{"prefs", "set", "Speed", "float", "1e39"}, "tidyzoo prefs: '1e39' is not a number" + usage},
+        {{"prefs", "set", "Speed", "bool", "1"},
+         "tidyzoo prefs: the kind must be int or float, not 'bool'" + usage},
+        {{"prefs", "wipe", "--data-dir"}, "tidyzoo: --data-dir: 1 required DIR missing" + help},
     };
+    // What every run must leave as it was: the stored settings of the default data folder.
+    const fs::path stored = defaultData() / "tidyzoo" / "settings.db";
+    {
+        Result<std::unique_ptr<Prefs>> made = Prefs::open(stored);
+        ASSERT_TRUE(made.ok()) << made.error();
+        made.value()->setInt("TutorialDone", 1);
+        made.value()->setInt("TotalCoins", 1234);
+    }
+    const std::string bytes = test::readFile(stored);
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(defaultData()))
+            found.push_back(e.path().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> files = names();
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        fs::remove_all(defaultData());
         std::vector<std::string> args = c.args;
-        if (args[0] != "inspect")
+        if (args[0] != "inspect" && args[0] != "prefs")
             args.insert(args.begin(), "--headless");
         const ProgramRun r = run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_THAT(r.out, IsEmpty());
-        EXPECT_EQ(r.err, (c.message.starts_with("--") ? "tidyzoo: " : "") + c.message + "\n");
-        EXPECT_FALSE(fs::exists(defaultData())) << "the run touched its data folder";
+        EXPECT_EQ(r.err, c.message + "\n");
+        EXPECT_EQ(names(), files) << "the run made or removed files in the data folder";
+        EXPECT_TRUE(test::readFile(stored) == bytes) << "the run changed the stored settings";
     }
+}
+
+TEST_F(Program, AScriptNamingNoObjectOfTheLevelSaysSoAtItsLineAndGoesOn) {
+    const fs::path script = dataDir().parent_path() / "names.txt";
+    std::ofstream(script) << "wait 6\nwalk_to Nobody\nclick Nobody\nclick HelperBuy1\n";
+    const ProgramRun r =
+        run({"--headless", "--seed", "1", "--data-dir", dataDir().string(), "--script", script.string()});
+    EXPECT_EQ(r.status, 0);
+    const std::string at = script.string() + ":";
+    EXPECT_EQ(r.err, at + "2: walk_to: no active object named 'Nobody'\n" + at +
+                         "3: click Nobody: no shown, interactable button on an object of that name\n" + at +
+                         "4: click HelperBuy1: no shown, interactable button on an object of that name\n");
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 #include "platform/type_builder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace tz {
@@ -86,6 +89,61 @@ TEST(LevelFile, EachBadFileGivesOneMessageNamingTheFileThePlaceAndTheFault) {
 TEST(LevelFile, MissingFileIsNamed) {
     EXPECT_EQ(faultOf(fixture("no_such_level.json")),
               fixture("no_such_level.json").string() + ": cannot open the level file");
+}
+
+/// A position nested `depth` deep in all: the file's object, "objects", the object and `depth - 3` arrays.
+std::string nestedPosition(int depth) {
+    const int arrays = depth - 3;
+    return R"({"objects": [{"id": "a", "position": )" + std::string(arrays, '[') + std::string(arrays, ']') +
+           "}]}";
+}
+
+/// Objects nested `depth` deep through "children": two levels for each object.
+std::string nestedChildren(int objects) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < objects; ++i)
+        text += R"({"id": "o)" + std::to_string(i) + R"(", "children": [)";
+    for (int i = 0; i < objects; ++i)
+        text += "]}";
+    return text + "]}";
+}
+
+TEST(LevelFile, TextsThatCannotBeALevelAreRefusedAtTheirPlace) {
+    std::ifstream in(std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes" / "level2.json", std::ios::binary);
+    const std::string level2{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(level2.size(), 1000u);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* place; ///< nullptr: the text is a level
+        const char* fault;
+    } cases[] = {
+        {"nested 256 deep: read, and refused for what it holds", nestedPosition(256), "objects[0].position",
+         "expected an array of 3 numbers"},
+        {"nested 257 deep", nestedPosition(257), "line 1, column 291", "nested deeper than 256 levels"},
+        {"a position nested 100000 deep", nestedPosition(100000), "line 1, column 291",
+         "nested deeper than 256 levels"},
+        {"objects nested 50000 deep", nestedChildren(50000), "line 1, column ",
+         "nested deeper than 256 levels"},
+        {"brackets in a name are no nesting",
+         R"({"objects": [{"id": "a", "name": ")" + std::string(300, '[') + R"(\"[{"}]})", nullptr, nullptr},
+        {"level2 cut in half", level2.substr(0, level2.size() / 2), "line ", "broken JSON"},
+        {"an empty file", "", "line 1, column 1", "broken JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = parseLevelText(c.text, "cut.json");
+        const auto scene =
+            document ? buildLevel(*document, "level2") : Result<std::unique_ptr<Scene>>(Error{""});
+        const std::string message = !document ? document.error() : scene ? "(no fault)" : scene.error();
+        if (!c.place) {
+            EXPECT_EQ(message, "(no fault)");
+            continue;
+        }
+        EXPECT_THAT(message, StartsWith(std::string("cut.json: ") + c.place));
+        EXPECT_THAT(message, HasSubstr(c.fault));
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
 }
 
 // --- templates ---------------------------------------------------------------------------------------------

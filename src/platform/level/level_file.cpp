@@ -14,6 +14,7 @@
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace tz {
 namespace {
@@ -521,9 +522,46 @@ class FaultFinder final : public nlohmann::json_sax<json> {
     }
 };
 
+/// How deeply a level file may nest its arrays and objects. level2 nests 17 deep; reading a file and building
+/// its scene take stack in proportion to its nesting, so a file nested thousands deep would end the program
+/// instead of getting a message.
+constexpr int kMaxNesting = 256;
+
+/// The line and column of the bracket that opens the first array or object nested deeper than kMaxNesting,
+/// if there is one. Brackets inside strings do not count.
+std::optional<std::pair<size_t, size_t>> tooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    size_t line = 1, column = 0;
+    for (const char c : text) {
+        ++column;
+        if (c == '\n') {
+            ++line;
+            column = 0;
+        }
+        if (escaped) {
+            escaped = false;
+        } else if (inString) {
+            escaped = c == '\\';
+            inString = c != '"';
+        } else if (c == '"') {
+            inString = true;
+        } else if ((c == '[' || c == '{') && ++depth > kMaxNesting) {
+            return std::pair{line, column};
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Result<LevelDocument> parseLevelText(std::string_view text, std::string label) {
+    if (const auto place = tooDeep(text))
+        return Error{label + ": line " + std::to_string(place->first) + ", column " +
+                     std::to_string(place->second) + ": arrays and objects nested deeper than " +
+                     std::to_string(kMaxNesting) + " levels"};
     json root = json::parse(text, nullptr, false);
     if (!root.is_discarded())
         return LevelDocument{std::move(label), std::move(root)};

@@ -36,9 +36,7 @@ constexpr int kFormatVersion = 1;
 constexpr int kKindInt = 1;
 constexpr int kKindFloat = 2;
 
-// How long a frame's flush waits for another process's lock before giving up; a flush may stall a frame by
-// this much. [Units: ms]
-constexpr std::chrono::milliseconds kFrameLockWait{100};
+constexpr std::chrono::milliseconds kFrameLockWait = Prefs::kFrameLockWait;
 
 // The WAL's length from which it is copied back into the database (SQLite's own default). [Units: pages]
 constexpr int kCheckpointPages = 1000;
@@ -303,6 +301,7 @@ struct Prefs::Database {
         std::vector<std::string> skipped; // a message for each row left out of `values`
         std::string fault;
         bool fileAtFault = false; // the file itself is unusable and should be set aside
+        bool locked = false;      // another program held the file locked for the whole wait
     };
 
     std::string path;
@@ -323,7 +322,8 @@ struct Prefs::Database {
         sqlite3_close_v2(db);
     }
 
-    static Attempt open(const fs::path& file);
+    /// Opens `file`, waiting up to `lockWait` for another program that holds it locked.
+    static Attempt open(const fs::path& file, std::chrono::milliseconds lockWait);
     /// Writes a wipe (first) and the current values of `slots` in one transaction, waiting up to `wait` for
     /// the write lock. Returns the fault, if any; a failed write is rolled back.
     std::optional<std::string> write(bool wipe, const std::vector<Map::value_type*>& slots,
@@ -336,7 +336,7 @@ struct Prefs::Database {
     static bool loadRows(sqlite3* db, Map& values, std::vector<std::string>& skipped, std::string& fault);
 };
 
-Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
+Prefs::Database::Attempt Prefs::Database::open(const fs::path& file, std::chrono::milliseconds lockWait) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
     const bool hadContent = !ec && size > 0;
@@ -355,8 +355,10 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
     };
     // SQLite's last error: the file is set aside unless the error lies elsewhere (busy, out of memory, ...).
     auto failOnError = [&] {
+        const int code = db ? sqlite3_extended_errcode(db) : opened;
         attempt.fault = db ? sqlite3_errmsg(db) : sqlite3_errstr(opened);
-        attempt.fileAtFault = hadContent && !isEnvironmental(db ? sqlite3_extended_errcode(db) : opened);
+        attempt.fileAtFault = hadContent && !isEnvironmental(code);
+        attempt.locked = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
         return std::move(attempt);
     };
     if (opened != SQLITE_OK)
@@ -380,12 +382,17 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
     sqlite3_extended_result_codes(db, 1);
     // Until the file is known to be ours, closing must not checkpoint into it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db, static_cast<int>(kFrameLockWait.count()));
+    sqlite3_busy_timeout(db, static_cast<int>(lockWait.count()));
 
+    // Each read gives up at its own error: a file locked elsewhere costs one wait, not one per read.
     const std::optional<std::int64_t> applicationId = queryInt(db, "PRAGMA application_id");
+    if (!applicationId)
+        return failOnError();
     const std::optional<std::int64_t> version = queryInt(db, "PRAGMA user_version");
+    if (!version)
+        return failOnError();
     const std::optional<std::int64_t> objects = queryInt(db, "SELECT count(*) FROM sqlite_schema");
-    if (!applicationId || !version || !objects)
+    if (!objects)
         return failOnError();
     const bool blank = *applicationId == 0 && *version == 0 && *objects == 0;
     if (!blank) {
@@ -434,6 +441,7 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
                 &database->upsert);
     if (!prepared)
         return failOnError();
+    sqlite3_busy_timeout(db, static_cast<int>(kFrameLockWait.count()));
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     database->checkpointer = Checkpointer::start(db, database->path);
     attempt.database = std::move(database);
@@ -536,14 +544,22 @@ Prefs::~Prefs() {
     flush();
 }
 
-Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& file) {
+Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& file, std::chrono::milliseconds lockWait,
+                                           WhenLocked whenLocked) {
     std::error_code ec;
     if (file.has_parent_path())
         fs::create_directories(file.parent_path(), ec);
     if (ec)
         return Error{"cannot create the folder of the settings file " + inQuotes(file) + ": " + ec.message()};
+    // SQLite says only "unable to open database file" for these two.
+    if (fs::is_directory(file, ec))
+        return Error{"cannot open the settings file " + inQuotes(file) + ": it is a folder"};
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!isTaken(file) && ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return Error{"cannot create the settings file " + inQuotes(file) +
+                     ": its folder cannot be written (" + std::generic_category().message(errno) + ")"};
 
-    Database::Attempt attempt = Database::open(file);
+    Database::Attempt attempt = Database::open(file, lockWait);
     if (!attempt.database && attempt.fileAtFault) {
         Result<fs::path> aside = setAside(file);
         if (!aside)
@@ -551,7 +567,13 @@ Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& file) {
                          ") and " + aside.error()};
         notice("The settings file " + inQuotes(file) + " cannot be used (" + attempt.fault +
                "); it was moved to " + inQuotes(*aside) + " and the game starts with empty settings.");
-        attempt = Database::open(file);
+        attempt = Database::open(file, lockWait);
+    }
+    if (!attempt.database && attempt.locked && whenLocked == WhenLocked::PlayFromMemory) {
+        notice("The settings file " + inQuotes(file) + " stays locked by another program (" + attempt.fault +
+               " after a wait of " + std::to_string(lockWait.count()) +
+               " ms); the game plays from memory, and this run's progress will not be saved.");
+        return inMemory();
     }
     if (!attempt.database)
         return Error{"cannot open the settings file " + inQuotes(file) + ": " + attempt.fault};

@@ -35,6 +35,16 @@ struct PrefEntry {
 
 class Prefs {
   public:
+    /// How long a frame's flush waits for another process's lock before giving up; a flush may stall a frame
+    /// by this much.
+    static constexpr std::chrono::milliseconds kFrameLockWait{100};
+
+    /// What `open` does when another program keeps the file locked for the whole of its wait.
+    enum class WhenLocked {
+        Fail,           // a tool, whose reading or change must not pass for done
+        PlayFromMemory, // the game: an empty store in memory, after one message; the file is left alone
+    };
+
     /// Opens or creates the settings file at `file`, creating its parent folders. A file that cannot be used
     /// (not SQLite, damaged, another program's database, an unknown format version, unreadable) is renamed
     /// aside to "<file>.damaged-<YYYYmmdd-HHMMSS>" (local time; "-2", "-3", ... appended while that name is
@@ -45,8 +55,12 @@ class Prefs {
     /// folder are left exactly as they were. A row whose value cannot be read as its kind (an integer beyond
     /// 32 bits, text where a number belongs) is skipped with one message naming its key: the key reads as
     /// absent, and the row stays in the file until the key is written or wiped.
-    /// Fails only when no usable file can be made (folder not writable, file busy in another process, ...).
-    [[nodiscard]] static Result<std::unique_ptr<Prefs>> open(const std::filesystem::path& file);
+    /// Waits up to `lockWait` for another program that holds the file locked; locked for longer, the file is
+    /// as it was and `whenLocked` says what follows.
+    /// Fails only when no usable file can be made (folder not writable, file locked by another program, ...).
+    [[nodiscard]] static Result<std::unique_ptr<Prefs>>
+    open(const std::filesystem::path& file, std::chrono::milliseconds lockWait = kFrameLockWait,
+         WhenLocked whenLocked = WhenLocked::Fail);
     /// A store without a file: flushing only clears the pending writes.
     static std::unique_ptr<Prefs> inMemory();
 
