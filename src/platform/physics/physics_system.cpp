@@ -173,6 +173,11 @@ void PhysicsSystem::step(float dt) {
     for (BodyEntry& b : bodies_) {
         if (b.kind != BodyKind::Dynamic || !b.object)
             continue;
+        // A settled piece of a pile is read once more after it stopped, then left alone until it wakes.
+        const bool moving = world_.bodyMoving(b.id);
+        if (!moving && b.readSettled)
+            continue;
+        b.readSettled = !moving;
         const Pose p = world_.bodyPose(b.id);
         if (p.position == b.readPose.position && p.rotation == b.readPose.rotation)
             continue;

@@ -50,6 +50,8 @@ class PhysicsSystem final : public SceneService {
         glm::quat writtenRotation{1, 0, 0, 0};
         /// The body's pose when it was last written: a body at rest (asleep) is not written again.
         Pose readPose;
+        /// The pose was read after the body settled.
+        bool readSettled = false;
         /// A kinematic body's object placement as last pushed to the body: one standing still is not pushed.
         std::uint64_t pushed = 0;
     };

@@ -339,6 +339,7 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btRigidBody> object; // In the Bullet world while enabled.
         bool enabled = true;
         std::uint64_t placedInStep = 0; // The step during or before which it last moved or joined the world.
+        std::uint32_t restingPairs = 0; // Its touching pairs kept out of Bullet's pair cache (`settle`).
 
         bool solid() const { return !desc.trigger; }
     };
@@ -451,6 +452,8 @@ struct PhysicsWorld::Impl {
         c.placedInStep = stepCount;
         if (c.object->getBroadphaseHandle() != nullptr) // the step updates only dynamic bodies' bounds
             world.updateSingleAabb(c.object.get());
+        if (c.restingPairs > 0)
+            returnRestingPairs(idOf(c), true);
     }
     void placeColliders(const Body& b) {
         for (std::uint32_t index : b.colliders) {
@@ -572,7 +575,110 @@ struct PhysicsWorld::Impl {
     }
 
     void dropPairsOf(ColliderId id) {
-        std::erase_if(touching, [id](const Pair& p) { return p.first == id || p.second == id; });
+        const auto involves = [id](const Pair& p) { return p.first == id || p.second == id; };
+        std::erase_if(touching, involves);
+        std::erase_if(reawakened, involves);
+        if (colliders.get(id).restingPairs > 0)
+            std::erase_if(resting, [&](const Pair& p) { return involves(p) && countOut(p); });
+    }
+
+    ColliderId idOf(const Collider& c) const {
+        return colliders.handleAt(static_cast<std::uint32_t>(c.object->getUserIndex()));
+    }
+
+    /// An object that stays where it is until code moves it or wakes it: a body-less collider, a settled
+    /// body (frozen as a static object) and the colliders of a sleeping body.
+    static bool atRest(const btCollisionObject& o) {
+        return o.isStaticObject() || o.getActivationState() == ISLAND_SLEEPING;
+    }
+
+    /// Settled pairs leave Bullet's pair cache, so that a zoo of resting dung piles costs the step nothing
+    /// for them: a pair of two resting objects that the step found unchanged. A touching pair of two
+    /// colliders goes on touching in `resting`, until one of them moves (`place` puts the pair back in the
+    /// cache, to be tested in the next step) or leaves the world. Bullet finds a pair anew only when one
+    /// of its objects moves or joins the world, or a body thaws.
+    struct Settling {
+        // Objects, not their proxies: a body frozen or thawed later in the step gets new proxies.
+        btCollisionObject* a;
+        btCollisionObject* b;
+        bool colliders; // a pair of two colliders, with its touching result in `pair`
+        bool touching;
+        Pair pair;
+    };
+    void settle() {
+        if (settling.empty())
+            return;
+        btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+        const std::uint64_t previous = stepCount - 1;
+        scratch.clear();
+        for (const Settling& s : settling) {
+            // What moved or woke after the pair was tested this step stays in the cache.
+            if (!atRest(*s.a) || !atRest(*s.b))
+                continue;
+            btBroadphaseProxy* proxy0 = s.a->getBroadphaseHandle();
+            btBroadphaseProxy* proxy1 = s.b->getBroadphaseHandle();
+            if (!proxy0 || !proxy1 || !cache.findPair(proxy0, proxy1))
+                continue;
+            if (s.colliders) {
+                Collider& ca = colliders.get(s.pair.first);
+                Collider& cb = colliders.get(s.pair.second);
+                if (ca.placedInStep >= previous || cb.placedInStep >= previous)
+                    continue;
+                if (s.touching) {
+                    ++ca.restingPairs;
+                    ++cb.restingPairs;
+                    scratch.push_back(s.pair);
+                }
+            }
+            cache.removeOverlappingPair(proxy0, proxy1, &dispatcher);
+        }
+        settling.clear();
+        if (scratch.empty())
+            return;
+        std::sort(scratch.begin(), scratch.end());
+        // Touching goes on, out of the cache: from `touching` into `resting`.
+        touching.erase(std::remove_if(touching.begin(), touching.end(),
+                                      [this](const Pair& p) {
+                                          return std::binary_search(scratch.begin(), scratch.end(), p);
+                                      }),
+                       touching.end());
+        const auto middle = resting.insert(resting.end(), scratch.begin(), scratch.end());
+        std::inplace_merge(resting.begin(), middle, resting.end());
+    }
+
+    /// Lowers the resting-pair counts of a pair leaving `resting`; true, for use in erase_if.
+    bool countOut(const Pair& p) {
+        --colliders.get(p.first).restingPairs;
+        --colliders.get(p.second).restingPairs;
+        return true;
+    }
+
+    /// Takes the resting pairs of collider `id` back among the touching pairs. `backInCache`: put them
+    /// back in Bullet's pair cache, to be tested in the next step (the collider moved); otherwise the
+    /// collider is joining the world anew and Bullet finds its pairs itself.
+    void returnRestingPairs(ColliderId id, bool backInCache) {
+        btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+        std::erase_if(resting, [&](const Pair& p) {
+            if (p.first != id && p.second != id)
+                return false;
+            if (backInCache)
+                cache.addOverlappingPair(colliders.get(p.first).object->getBroadphaseHandle(),
+                                         colliders.get(p.second).object->getBroadphaseHandle());
+            reawakened.push_back(p);
+            return countOut(p);
+        });
+    }
+
+    /// Pairs taken back from `resting` count as touching from the next test on: merged into `touching`
+    /// before a step's tests, or after its events when they came back during the step.
+    void mergeReawakened() {
+        if (reawakened.empty())
+            return;
+        std::sort(reawakened.begin(), reawakened.end());
+        const auto middle = touching.insert(touching.end(), reawakened.begin(), reawakened.end());
+        std::inplace_merge(touching.begin(), middle, touching.end());
+        touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+        reawakened.clear();
     }
 
     Pair makePair(std::uint32_t a, std::uint32_t b) const {
@@ -623,12 +729,20 @@ struct PhysicsWorld::Impl {
                              const btDispatcherInfo& info) {
         const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        Impl& impl = *static_cast<Impl*>(a->getUserPointer());
         if (a->getUserIndex2() != kColliderTag || b->getUserIndex2() != kColliderTag) {
-            static_cast<Impl*>(a->getUserPointer())->thawIfPushed(*a, *b);
+            if (atRest(*a) && atRest(*b)) {
+                impl.settling.push_back({static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                                         static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject),
+                                         false,
+                                         false,
+                                         {}});
+                return;
+            }
+            impl.thawIfPushed(*a, *b);
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
             return;
         }
-        Impl& impl = *static_cast<Impl*>(a->getUserPointer());
         const auto ia = static_cast<std::uint32_t>(a->getUserIndex());
         const auto ib = static_cast<std::uint32_t>(b->getUserIndex());
         const Collider& ca = impl.colliders.at(ia);
@@ -645,6 +759,10 @@ struct PhysicsWorld::Impl {
         if (touching) {
             impl.current.push_back(impl.makePair(ia, ib));
         }
+        if (unchanged && atRest(*a) && atRest(*b))
+            impl.settling.push_back({static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                                     static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject), true,
+                                     touching, touching ? impl.current.back() : Pair{}});
     }
 
     PairEvent event(const Pair& p, bool enter) const {
@@ -672,6 +790,8 @@ struct PhysicsWorld::Impl {
             events.push_back(event(p, true));
         }
         std::swap(touching, current);
+        mergeReawakened();
+        settle();
     }
 
     /// The first surface that `mover`'s shape, carried from `from` to `to` without turning, runs into.
@@ -814,8 +934,11 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> touching;                          // Sorted; the pairs touching after the last step.
     std::vector<Pair> current;                           // The pairs touching in this step, as found.
     std::vector<Pair> scratch;                           // Scratch of `step`.
-    std::uint64_t stepCount = 0;                         // Steps begun; the one running during a step.
-    std::vector<std::uint32_t> thawing;                  // Frozen bodies a kinematic body pushed this step.
+    std::vector<Pair> resting;          // Sorted; touching pairs out of Bullet's pair cache (`settle`).
+    std::vector<Pair> reawakened;       // Taken back from `resting`, to join `touching` (`mergeReawakened`).
+    std::vector<Settling> settling;     // This step's pairs of two resting objects.
+    std::uint64_t stepCount = 0;        // Steps begun; the one running during a step.
+    std::vector<std::uint32_t> thawing; // Frozen bodies a kinematic body pushed this step.
     std::vector<PairEvent> events;
 };
 
@@ -868,15 +991,19 @@ void PhysicsWorld::removeBody(BodyId id) {
         c.desc.localPose = toPose(w.bodyTransform(body) * toBt(c.desc.localPose));
         if (c.enabled) {
             w.world.removeRigidBody(c.object.get());
+            if (c.restingPairs > 0)
+                w.returnRestingPairs(w.idOf(c), false);
         }
         c.desc.body = {};
         if (c.enabled) {
             w.addToWorld(c);
         }
     }
-    std::erase_if(w.touching, [&w](const Impl::Pair& p) {
+    const auto bodyless = [&w](const Impl::Pair& p) {
         return !w.colliders.get(p.first).desc.body && !w.colliders.get(p.second).desc.body;
-    });
+    };
+    std::erase_if(w.touching, bodyless);
+    std::erase_if(w.reawakened, bodyless);
     w.bodies.remove(id);
     for (std::uint32_t index : released) {
         const Impl::Collider& c = w.colliders.at(index);
@@ -979,6 +1106,11 @@ Pose PhysicsWorld::bodyPose(BodyId id) const {
     return body.rigid ? toPose(body.rigid->getWorldTransform()) : body.pose;
 }
 
+bool PhysicsWorld::bodyMoving(BodyId id) const {
+    const Impl::Body& body = impl_->bodies.get(id);
+    return body.rigid && !body.frozen && body.rigid->isActive();
+}
+
 void PhysicsWorld::setBodyVelocity(BodyId id, glm::vec3 velocity) {
     Impl::Body& body = impl_->bodies.get(id);
     assert(body.kind == BodyKind::Dynamic && "only dynamic bodies take a velocity");
@@ -1005,9 +1137,11 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
         w.layerMasks[b] &= ~layerBit(a);
     }
     // Bullet filters a pair once, when it starts to overlap: file every object anew.
-    w.colliders.forEach([&w](Impl::Collider& c, ColliderId) {
+    w.colliders.forEach([&w](Impl::Collider& c, ColliderId id) {
         if (c.enabled) {
             w.world.removeRigidBody(c.object.get());
+            if (c.restingPairs > 0)
+                w.returnRestingPairs(id, false);
             w.addToWorld(c);
         }
     });
@@ -1042,6 +1176,7 @@ void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
     assert(dt > 0 && "the physics step must be > 0");
     w.current.clear();
+    w.mergeReawakened();
     ++w.stepCount;
     w.world.stepSimulation(dt, 0);
     for (std::uint32_t index : w.thawing)

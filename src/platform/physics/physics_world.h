@@ -72,6 +72,8 @@ class PhysicsWorld {
     /// bodies) or teleports a dynamic one, which keeps its velocity.
     void setBodyPose(BodyId body, const Pose& pose);
     Pose bodyPose(BodyId body) const;
+    /// False once a dynamic body has settled (asleep or frozen): its pose stays as it is until it wakes.
+    bool bodyMoving(BodyId body) const;
     /// [Units: m/s] [Limit: dynamic bodies]
     void setBodyVelocity(BodyId body, glm::vec3 velocity);
     /// Linear velocity of a dynamic body; zero for a kinematic one. [Units: m/s]
