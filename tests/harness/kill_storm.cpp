@@ -278,7 +278,7 @@ class KillStorm {
         if (!before)
             return fail(s, "the settings to start from: " + fault);
 
-        const Run run = play(s, data, file);
+        const Run run = play(s, data, file, s.progress(*before));
         p.fromKill = run.killed;
         if (!run.killed)
             return true; // the script ran out first: no kill to check
@@ -381,18 +381,18 @@ class KillStorm {
 
     /// Runs `s` in `data` and kills it. One run in eight is killed after a random wall time from its start,
     /// wherever it stands (the splash, the level's loading); the others once the level has started, when the
-    /// stored progress has reached a random point of the scenario: then the program runs in slices of 50 to
-    /// 400 µs and after each stands still (SIGSTOP) while a connection of this harness reads the file, and is
-    /// killed there or let go on. A kill thus lands anywhere in a frame: in the game's steps, in a commit, in
-    /// the copy of the log back into the file.
-    Run play(const Scenario& s, const fs::path& data, const fs::path& file) {
+    /// stored progress has reached a random point of what is left of the scenario (`from` is done): then the
+    /// program runs in slices of 50 to 400 µs and after each stands still (SIGSTOP) while a connection of
+    /// this harness reads the file, and is killed there or let go on. A kill thus lands anywhere in a frame:
+    /// in the game's steps, in a commit, in the copy of the log back into the file.
+    Run play(const Scenario& s, const fs::path& data, const fs::path& file, int from) {
         Run run;
         int err[2];
         const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (out < 0 || ::pipe2(err, O_CLOEXEC) != 0)
             return run;
         const bool early = std::uniform_int_distribution<int>(0, 7)(random_) == 0;
-        const int target = std::uniform_int_distribution<int>(0, s.complete)(random_);
+        const int target = std::uniform_int_distribution<int>(from, s.complete)(random_);
         const auto started = Clock::now();
         const pid_t child =
             test::startProgram({"--headless", "--seed", std::to_string(random_() % 1000), "--data-dir",
