@@ -306,6 +306,23 @@ TEST(PhysicsWorld, PairAtRestKeepsItsResultUntilEitherMoves) {
     EXPECT_THAT(s.run(), ElementsAre("TriggerEnter visitor zone"));
 }
 
+// A settled piece's pairs leave the step's tests; they still end, and start again, when it is carried off
+// and put back.
+TEST(PhysicsWorld, SettledPieceCarriedOffAndPutBackExitsAndEntersOnce) {
+    Scene s;
+    s.addStatic("ground", box({5, 0.5f, 5}), {0, -0.5f, 0});
+    s.addStatic("cage", box({2, 1, 2}), {0, 1, 0}, true);
+    const BodyId body = s.world.addBody(BodyKind::Dynamic, 1, at({0, 0.25f, 0}));
+    s.add("dung", {.shape = sphere(0.25f), .body = body});
+    ASSERT_THAT(s.run(300), ElementsAre("ContactEnter ground dung", "TriggerEnter cage dung"));
+    EXPECT_THAT(s.run(300), IsEmpty()) << "settled: nothing changes";
+    s.world.setBodyPose(body, at({0, 20, 30}));
+    EXPECT_THAT(s.run(), ElementsAre("ContactExit ground dung", "TriggerExit cage dung"));
+    s.world.setBodyPose(body, at({1, 0.25f, 0}));
+    EXPECT_THAT(s.run(300), ElementsAre("ContactEnter ground dung", "TriggerEnter cage dung"));
+    EXPECT_THAT(s.run(300), IsEmpty());
+}
+
 TEST(PhysicsWorld, SleepingBodyFallsWhenWhatItRestsOnGoes) {
     struct Case {
         const char* name;
