@@ -127,10 +127,9 @@ void FrameTimes::write(const Interval& done, bool whole) {
     if (done.frames == 0)
         return;
     const auto n = static_cast<double>(done.frames);
-    const double logic = done.frame - done.input - done.physics - done.navigation;
     std::fprintf(file_, "%s,%.3f,%.3f,%ld,%.2f,%.2f,%.2f,%.2f,%.2f,%ld\n", sceneName_.c_str(), done.start,
-                 done.end, done.frames, done.input / n, logic / n, done.physics / n, done.navigation / n,
-                 done.frame / n, done.liveObjects);
+                 done.end, done.frames, done.input / n, done.logic() / n, done.physics / n,
+                 done.navigation / n, done.frame / n, done.liveObjects);
     std::fflush(file_);
     if (!whole)
         return;
@@ -143,7 +142,6 @@ bool FrameTimes::finish(Scene* active) {
     if (active && active == scene_ && current_.frames > 0) {
         current_.liveObjects = liveObjects(*active);
         write(current_, false);
-        startInterval(current_.end);
     }
     if (std::ferror(file_)) {
         std::fprintf(stderr, "tidyzoo: --frame-times: writing '%s' failed\n", path_.c_str());
@@ -160,8 +158,8 @@ bool FrameTimes::finish(Scene* active) {
         std::fprintf(stderr,
                      "  %-5s %8.1f-%8.1f s: input %8.1f  logic %8.1f  physics %8.1f  navigation %8.1f  "
                      "frame %8.1f  live %ld\n",
-                     which, i.start, i.end, i.input / n, (i.frame - i.input - i.physics - i.navigation) / n,
-                     i.physics / n, i.navigation / n, i.frame / n, i.liveObjects);
+                     which, i.start, i.end, i.input / n, i.logic() / n, i.physics / n, i.navigation / n,
+                     i.frame / n, i.liveObjects);
     };
     show("first", *first_);
     show("last", *last_);

@@ -50,6 +50,8 @@ class FrameTimes final : public ServiceStepTimer {
         long frames = 0;
         double input = 0, physics = 0, navigation = 0, frame = 0;
         long liveObjects = 0;
+        /// What the frames spent outside the input, physics and navigation.
+        double logic() const { return frame - input - physics - navigation; }
     };
     class TimedInput;
 
