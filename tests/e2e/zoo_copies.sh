@@ -53,6 +53,7 @@ expect_eq "faults in the frame times" "" "$faults"
 # --- wrong values: exit status 2 and a message that names the option or the argument ----------------------
 mkdir "$work/folder"
 printf '{ "objects": [' >"$work/broken.json"
+printf '{ "objects": [{ "id": "ground" }] }' >"$work/other.json"
 while IFS='|' read -r what named args; do
     read -r -a argv <<<"$args"
     status=0
@@ -67,7 +68,8 @@ done <<EOF
 generator K 0|K: expected|0 $work
 generator K 18|K: expected|18 $work
 generator K not a number|K: expected|three $work
-generator broken level|$work/broken.json|3 $work --level $work/broken.json
+generator broken level|$work/broken.json: cannot be read|3 $work --level $work/broken.json
+generator another level|$work/other.json: not level2's zoo|3 $work --level $work/other.json
 interval 0|--frame-times-every: expected|--headless --seconds 1 --frame-times $work/t.csv --frame-times-every 0
 interval not a number|--frame-times-every: expected|--headless --seconds 1 --frame-times $work/t.csv --frame-times-every 1m
 interval without a file|--frame-times-every: needs|--headless --seconds 1 --frame-times-every 5
