@@ -2,6 +2,7 @@
 
 #include "app/bot_player.h"
 #include "app/frame_pacer.h"
+#include "app/frame_times.h"
 #include "app/game_sound.h"
 #include "app/key_joystick.h"
 #include "app/offscreen_pictures.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace tz {
 namespace {
@@ -41,6 +43,16 @@ int runHeadless(const Options& options) {
         notice("tidyzoo: --headless needs --seconds or --script, or it would never stop");
         return 2;
     }
+    // The file is made first, so that a fault in its name stops the run before anything is said.
+    std::unique_ptr<FrameTimes> times;
+    if (options.frameTimes) {
+        auto opened = FrameTimes::open(*options.frameTimes, options.frameTimesEvery);
+        if (!opened) {
+            notice(opened.error());
+            return 2;
+        }
+        times = std::move(*opened);
+    }
     RunSetup s = prepareRun(options);
     if (s.failure)
         return s.failure;
@@ -54,8 +66,10 @@ int runHeadless(const Options& options) {
         s.player->screenHeight = options.height;
         s.player->endsWithScript = !options.seconds;
     }
-    engine.frameInput = s.frameInput();
+    engine.frameInput = times ? times->timed(s.frameInput()) : s.frameInput();
     while (!options.seconds || engine.elapsed() + kTimeEpsilon < *options.seconds) {
+        if (times)
+            times->frameStarts(engine.scenes().active(), kFixedStep);
         const Engine::FrameResult result = engine.frame(kFixedStep);
         if (result == Engine::FrameResult::Ended)
             break;
@@ -63,8 +77,12 @@ int runHeadless(const Options& options) {
             notice(*engine.failure());
             return 2;
         }
+        if (times)
+            times->frameEnded();
     }
     engine.prefs().flush();
+    if (times && !times->finish(engine.scenes().active()))
+        return 1;
     return 0;
 }
 

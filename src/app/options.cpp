@@ -55,7 +55,7 @@ ParsedOptions parseOptions(int argc, char** argv) {
     app.set_help_flag("-h,--help", "Show this help and exit");
 
     // Values are taken as text and read here, so that each wrong one gets a message that says what it takes.
-    std::string seconds, seed, dataDir, level, script, size, benchFrames;
+    std::string seconds, seed, dataDir, level, script, size, benchFrames, frameTimes, frameTimesEvery;
     app.add_flag("--headless", o.headless, "No window: fixed steps of 1/60 s, as fast as possible");
     CLI::Option* secondsOption =
         app.add_option("--seconds", seconds, "Stop after S seconds of game time (above 0, at most 1000000)")
@@ -80,6 +80,15 @@ ParsedOptions parseOptions(int argc, char** argv) {
             ->type_name("N");
 
     app.add_flag("--mute", o.mute, "No sound at all (the stored setting Sound 0 does the same)");
+    CLI::Option* frameTimesOption =
+        app.add_option("--frame-times", frameTimes,
+                       "A headless run writes its frame cost (logic, physics, navigation) to FILE as CSV")
+            ->type_name("FILE");
+    CLI::Option* frameTimesEveryOption =
+        app.add_option(
+               "--frame-times-every", frameTimesEvery,
+               "Seconds of level time per line of --frame-times (above 0, at most 1000000; default 60)")
+            ->type_name("S");
 
     CLI::App* prefs = app.add_subcommand("prefs", "Show or change the stored settings");
     prefs->add_option("action", o.prefsAction, "list | get KEY | set KEY int|float VALUE | wipe")
@@ -115,6 +124,10 @@ ParsedOptions parseOptions(int argc, char** argv) {
         std::cerr << "tidyzoo: " << option << ": expected " << expected << ", got '" << given << "'\n";
         return ParsedOptions{std::nullopt, 2};
     };
+    const auto misplaced = [](const char* option, const char* where) {
+        std::cerr << "tidyzoo: " << option << ": " << where << "\n";
+        return ParsedOptions{std::nullopt, 2};
+    };
     // A run must end: no more than 1000000 s (11.6 days) of game time.
     if (secondsOption->count()) {
         o.seconds = wholeNumber<double>(seconds);
@@ -136,6 +149,24 @@ ParsedOptions parseOptions(int argc, char** argv) {
         if (!wh)
             return wrong("--size", "WxH in pixels (16 to 8192 each)", size);
         std::tie(o.width, o.height) = *wh;
+    }
+    // The split of a frame's cost is measured on fixed steps as fast as they run: not in the window, whose
+    // frames wait for the display, nor in the rendered frames of --bench-frames.
+    if (frameTimesOption->count()) {
+        if (frameTimes.empty())
+            return wrong("--frame-times", "a file to write the frame times to", frameTimes);
+        if (!o.headless || o.benchFrames)
+            return misplaced("--frame-times", "only for a --headless run, and not with --bench-frames");
+        o.frameTimes = frameTimes;
+    }
+    if (frameTimesEveryOption->count()) {
+        const std::optional<double> every = wholeNumber<double>(frameTimesEvery);
+        if (!every || !(*every > 0.0) || !(*every <= 1e6))
+            return wrong("--frame-times-every", "a number of seconds above 0 and at most 1000000",
+                         frameTimesEvery);
+        if (!o.frameTimes)
+            return misplaced("--frame-times-every", "needs --frame-times FILE");
+        o.frameTimesEvery = *every;
     }
     // An empty name would be taken for none: no script, the built-in level, the default data folder.
     if (scriptOption->count()) {

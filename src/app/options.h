@@ -25,6 +25,9 @@ struct Options {
     int height = 960;
     std::optional<int> benchFrames;
     bool mute = false;
+    /// Where a headless run writes its frame cost, one line per `frameTimesEvery` seconds of level time.
+    std::optional<std::filesystem::path> frameTimes;
+    double frameTimesEvery = 60.0; ///< [Units: s]
 
     // --- tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe
     // ----------------------------------------

@@ -253,8 +253,15 @@ void Scene::frame(float dt) {
     ++frameCount_;
     setLogClock(time_); // lines written during the frame carry the level time it ends at
     tweens_.setClock(time_);
-    for (auto& [type, s] : services_)
+    for (auto& [type, s] : services_) {
+        if (!stepTimer) {
+            s->fixedStep(dt);
+            continue;
+        }
+        const auto start = std::chrono::steady_clock::now();
         s->fixedStep(dt);
+        stepTimer->stepped(*s, std::chrono::steady_clock::now() - start);
+    }
     runStarts();
     runTicks();
     timers_.runDue(time_);

@@ -10,6 +10,7 @@
 #include "platform/timers.h"
 #include "platform/tweens.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,16 @@ class SceneService {
     virtual void fixedStep(float dt) { (void)dt; }
     /// Order among services in phase (1): lower first.
     virtual int stepOrder() const { return 0; }
+};
+
+/// Told how long each service's fixed step took, for figures that split a frame's cost (the headless run's
+/// `--frame-times`).
+class ServiceStepTimer {
+  public:
+    virtual void stepped(const SceneService& service, std::chrono::steady_clock::duration took) = 0;
+
+  protected:
+    ~ServiceStepTimer() = default;
 };
 
 class Scene {
@@ -86,6 +97,8 @@ class Scene {
     double time() const { return time_; }
     float deltaTime() const { return deltaTime_; }
     long frameCount() const { return frameCount_; }
+    /// Times the services' fixed steps when set; unset (the default), a frame reads no clock.
+    ServiceStepTimer* stepTimer = nullptr;
 
     Timers& timers() { return timers_; }
     Routines& routines() { return routines_; }
