@@ -31,6 +31,10 @@ std::filesystem::path scenesFolder() {
     return std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes";
 }
 
+RunSetup::RunSetup() = default;
+RunSetup::RunSetup(RunSetup&&) noexcept = default;
+RunSetup::~RunSetup() = default;
+
 RunSetup prepareRun(const Options& options, std::optional<ScenarioScript> script) {
     RunSetup s;
     auto manager = std::make_unique<SceneManager>(scenesFolder());

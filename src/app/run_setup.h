@@ -29,6 +29,11 @@ struct RunSetup {
     bool fixedSteps = false;
     int failure = 0; ///< the exit status when the run cannot start
 
+    // Out of line, where the players and the recorder are complete types.
+    RunSetup();
+    RunSetup(RunSetup&&) noexcept;
+    ~RunSetup();
+
     /// What drives the run's frames: what it plays (`played`), with --record behind the recorder.
     FrameInput* frameInput() const;
     /// The run's own input: the script, the bot, the bot watched by the script, or nothing.
