@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 namespace tz {
@@ -97,7 +98,7 @@ constexpr Verb kVerbs[] = {
 /// Reads the arguments `w` (the words after the command's) into `cmd` as `verb` takes them: the fault, or
 /// an empty text.
 std::string readArguments(const Verb& verb, const std::vector<std::string>& w, ScenarioCommand& cmd) {
-    const std::string usage = "usage: " + std::string(verb.usage);
+    std::string usage = "usage: " + std::string(verb.usage);
     float* slots[] = {&cmd.a, &cmd.b, &cmd.c};
     switch (verb.args) {
     case Args::None:
@@ -331,17 +332,18 @@ std::string formatScenarioCommand(const ScenarioCommand& cmd) {
         w = {"at", std::to_string(*cmd.atFrame)};
     w.emplace_back(verb.word);
     const float numbers[] = {cmd.a, cmd.b, cmd.c};
+    const std::span<const float> taken = std::span(numbers).first(std::min(verb.count, std::size(numbers)));
     switch (verb.args) {
     case Args::None:
         break;
     case Args::Numbers:
     case Args::Duration:
-        for (size_t i = 0; i < verb.count; ++i)
-            w.push_back(text(numbers[i]));
+        for (const float n : taken)
+            w.push_back(text(n));
         break;
     case Args::Pixels:
-        for (size_t i = 0; i < verb.count; ++i)
-            w.push_back(std::to_string(static_cast<int>(numbers[i])));
+        for (const float n : taken)
+            w.push_back(std::to_string(static_cast<int>(n)));
         break;
     case Args::Name:
     case Args::Key:
