@@ -72,9 +72,11 @@ TEST_F(RecordOnXvfb, AWindowRunRecordedPlaysAgainHeadlessToTheSameLogSettingsAnd
     EXPECT_THAT(recording, HasSubstr("\nsetting TutorialDone int 1\n"));
     EXPECT_THAT(recording, HasSubstr(" key_down d\n"));
 
-    const ProgramRun replay = runIn(
-        replayed, {"--headless", "--data-dir", "data", "--script", (played / "recording.txt").string()});
+    // Recorded again, the replay feeds the game the same changes at the same frames.
+    const ProgramRun replay = runIn(replayed, {"--headless", "--data-dir", "data", "--script",
+                                               (played / "recording.txt").string(), "--record", "again.txt"});
     ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(readFile(replayed / "again.txt"), recording);
     // The window writes nothing of its own on standard output: the whole console log compares.
     EXPECT_FALSE(window.out.empty());
     EXPECT_EQ(replay.out, window.out);
