@@ -121,6 +121,17 @@ TEST_F(RecordRun, ARecordingThatCannotBeWrittenStopsTheRunBeforeItTouchesAnythin
     }
 }
 
+TEST_F(RecordRun, ARecordingThatFailsLaterIsSaidOnceAndTheRunPlaysOnToItsEnd) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full, which takes no writes";
+    const ProgramRun r = runIn(file(""), {"--headless", "--seed", "1", "--seconds", "6", "--data-dir", "data",
+                                          "--record", "/dev/full"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("--record /dev/full: cannot write the recording: "));
+    EXPECT_EQ(r.err.find("--record"), r.err.rfind("--record")) << r.err;
+    EXPECT_THAT(storedIn(file("")), HasSubstr("TotalCoins")) << "the run did not play on";
+}
+
 TEST_F(RecordRun, AReplayWhoseStartTheOptionsOrTheDataFolderContradictDoesNotRun) {
     std::ofstream(file("recording.txt")) << "seed 7\n"
                                          << "size 270 480\n"
