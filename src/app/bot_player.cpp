@@ -1,10 +1,9 @@
 #include "app/bot_player.h"
 
+#include "app/input_feed.h"
 #include "app/keeper_steering.h"
 #include "app/zoo_reading.h"
-#include "platform/button.h"
 #include "platform/game_object.h"
-#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -72,7 +71,7 @@ void BotPlayer::giveUp(const std::string& why, double now) {
 }
 
 bool BotPlayer::beforeFrame(double now) {
-    input().setJoystick({0, 0});
+    inputFeed().joystick({0, 0});
     Scene* scene = scenes().active();
     if (!scene || !zoo::keeper()) {
         busy_ = false;
@@ -99,7 +98,7 @@ bool BotPlayer::beforeFrame(double now) {
     if (!carryOn(*scene, now)) {
         busy_ = false;
         walk_.reset();
-        input().setJoystick({0, 0});
+        inputFeed().joystick({0, 0});
     }
     return true;
 }
@@ -107,7 +106,7 @@ bool BotPlayer::beforeFrame(double now) {
 BotPlayer::Walk BotPlayer::walkTo(Scene& scene, glm::vec3 goal, const std::string& what, double now) {
     const float distance = zoo::groundDistance(zoo::keeperPosition(), goal);
     if (now < unstickUntil_) {
-        input().setJoystick(unstickStick_);
+        inputFeed().joystick(unstickStick_);
         return Walk::Walking;
     }
     if (!walk_ || zoo::groundDistance(walk_->goal(), goal) > kSameGoal) {
@@ -145,7 +144,7 @@ BotPlayer::Walk BotPlayer::walkTo(Scene& scene, glm::vec3 goal, const std::strin
         // Headway counts again from where the push leaves the keeper.
         closest_ = distance + 1000.0f;
         closestAt_ = unstickUntil_;
-        input().setJoystick(unstickStick_);
+        inputFeed().joystick(unstickStick_);
     }
     return Walk::Walking;
 }
@@ -263,7 +262,7 @@ bool BotPlayer::buy(Scene& scene, double now) {
         return true;
     }
     // The panel opens as the keeper walks in; its button takes presses once it is shown.
-    if (clickButtonOn(scene, errand_.button)) {
+    if (inputFeed().click(errand_.button)) {
         say("buy " + errand_.button);
         return false;
     }

@@ -4,13 +4,14 @@
 #include "app/frame_pacer.h"
 #include "app/frame_times.h"
 #include "app/game_sound.h"
+#include "app/input_feed.h"
+#include "app/input_recorder.h"
 #include "app/key_joystick.h"
 #include "app/offscreen_pictures.h"
 #include "app/run_setup.h"
 #include "app/scenario_player.h"
-#include "platform/button.h"
+#include "app/script_start.h"
 #include "platform/engine.h"
-#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -28,6 +29,11 @@
 namespace tz {
 namespace {
 
+/// The exit status of a run that played to its end: 1 when its recording could not be written to the end.
+int recordingFailed(const RunSetup& s) {
+    return s.recorder && s.recorder->failed() ? 1 : 0;
+}
+
 /// Loads the first scene; false (with the message) when it cannot be built.
 bool start(Engine& engine, const char* scene) {
     if (auto ok = engine.scenes().load(scene); !ok) {
@@ -38,7 +44,7 @@ bool start(Engine& engine, const char* scene) {
 }
 
 /// Fixed steps of 1/60 s, as fast as the machine allows, until the game time or the script runs out.
-int runHeadless(const Options& options) {
+int runHeadless(const Options& options, std::optional<ScenarioScript> script) {
     if (!options.seconds && !options.script) {
         notice("tidyzoo: --headless needs --seconds or --script, or it would never stop");
         return 2;
@@ -53,7 +59,7 @@ int runHeadless(const Options& options) {
         }
         times = std::move(*opened);
     }
-    RunSetup s = prepareRun(options);
+    RunSetup s = prepareRun(options, std::move(script));
     if (s.failure)
         return s.failure;
     Engine& engine = *s.engine;
@@ -62,10 +68,8 @@ int runHeadless(const Options& options) {
         return 2;
     OffscreenPictures pictures(options.width, options.height, 4);
     engine.pictures = [&](const Scene& scene, const std::string& file) { pictures.write(scene, file); };
-    if (s.player) {
-        s.player->screenHeight = options.height;
+    if (s.player)
         s.player->endsWithScript = !options.seconds;
-    }
     engine.frameInput = times ? times->timed(s.frameInput()) : s.frameInput();
     while (!options.seconds || engine.elapsed() + kTimeEpsilon < *options.seconds) {
         if (times)
@@ -83,12 +87,12 @@ int runHeadless(const Options& options) {
     engine.prefs().flush();
     if (times && !times->finish(engine.scenes().active()))
         return 1;
-    return 0;
+    return recordingFailed(s);
 }
 
 /// Frame-time figures: N rendered frames of the main level, the whole frame and the render part alone.
 int runFrameBench(const Options& options) {
-    RunSetup s = prepareRun(options);
+    RunSetup s = prepareRun(options, std::nullopt);
     if (s.failure)
         return s.failure;
     Engine& engine = *s.engine;
@@ -127,9 +131,9 @@ int runFrameBench(const Options& options) {
     return 0;
 }
 
-/// The desktop window: real frame time, mouse, touch and keyboard, and the script and game-time limit of the
-/// options as in a headless run.
-int runWindow(const Options& options) {
+/// The desktop window: real frame time (or the fixed step, for a recording), mouse, touch and keyboard, and
+/// the script and game-time limit of the options as in a headless run.
+int runWindow(const Options& options, std::optional<ScenarioScript> script) {
     // The window comes first, hidden until the run is ready: without a display the program stops with this
     // one line, before the run's set-up says anything.
     auto window = Window::create({"Tidy Zoo", options.width, options.height});
@@ -139,7 +143,7 @@ int runWindow(const Options& options) {
                "pictures with screenshot commands");
         return 2;
     }
-    RunSetup s = prepareRun(options);
+    RunSetup s = prepareRun(options, std::move(script));
     if (s.failure)
         return s.failure;
     auto renderer = Renderer::create();
@@ -148,22 +152,24 @@ int runWindow(const Options& options) {
         return 1;
     }
     Engine& engine = *s.engine;
+    // Steps that follow the clock cannot be stepped again: a recording (or a script that counts frames) steps
+    // the fixed 1/60 s of a headless run each frame, and the frames are paced at that rate. A level loaded in
+    // the background is shown at the frame a headless run shows it, however long the disk took.
+    engine.scenes().finishLoadsBeforeNextFrame = s.fixedSteps;
     startSound(engine, options);
     if (!start(engine, "splash"))
         return 2;
     glm::ivec2 size = window->drawableSize();
-    setScreen({size.x, size.y});
+    InputFeed& feed = inputFeed();
+    feed.resize({size.x, size.y});
     engine.pictures = [&](const Scene& scene, const std::string& file) {
         renderer->draw(describeFrame(scene, size.x, size.y), size.x, size.y);
         writePicture(file, size.x, size.y, renderer->readPixels(size.x, size.y));
     };
-    if (s.player) {
-        s.player->screenHeight = size.y;
+    if (s.player)
         s.player->endsWithScript = !options.seconds;
-    }
     engine.frameInput = s.frameInput();
     window->show();
-    Input& in = input();
     KeyJoystick keys;
     // The game pauses while the window is out of focus or out of sight; its stored settings are flushed then,
     // for a player may close it from there. A paused window is drawn a few times a second (it may be
@@ -175,12 +181,11 @@ int runWindow(const Options& options) {
     auto last = std::chrono::steady_clock::now();
     while (!quit && (!options.seconds || engine.elapsed() + kTimeEpsilon < *options.seconds)) {
         const bool paused = !focused || !visible;
-        pacer.setRate(paused ? kPausedRate : window->refreshRate());
+        pacer.setRate(paused ? kPausedRate : s.fixedSteps ? kFixedStepRate : window->refreshRate());
         pacer.waitForNextFrame();
         events.clear();
         window->pollEvents(events);
         for (const InputEvent& e : events) {
-            const glm::vec2 point{e.pointer.x, static_cast<float>(size.y) - e.pointer.y};
             switch (e.kind) {
             case InputEvent::Quit:
                 quit = true;
@@ -201,37 +206,33 @@ int runWindow(const Options& options) {
                 break;
             case InputEvent::Resized:
                 size = {e.width, e.height};
-                setScreen({size.x, size.y});
-                if (s.player)
-                    s.player->screenHeight = size.y;
+                feed.resize({size.x, size.y});
                 break;
             case InputEvent::PointerDown:
-                // A button under the finger takes the tap before the joystick does.
-                if (Scene* scene = engine.scenes().active(); scene && pressButtonAt(*scene, point))
-                    break;
-                in.pointerDown(point);
+                feed.pointerDown(e.pointer);
                 break;
             case InputEvent::PointerMove:
-                in.pointerMove(point);
+                feed.pointerMove(e.pointer);
                 break;
             case InputEvent::PointerUp:
-                in.pointerUp(point);
+                feed.pointerUp(e.pointer);
                 break;
             case InputEvent::KeyDown:
-                in.keyDown(e.key);
+                feed.keyDown(e.key);
                 break;
             case InputEvent::KeyUp:
-                in.keyUp(e.key);
+                feed.keyUp(e.key);
                 break;
             }
         }
         const auto now = std::chrono::steady_clock::now();
-        const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+        const float dt =
+            s.fixedSteps ? kFixedStep : std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
         last = now;
         if (quit || !visible)
             continue;
         if (focused) {
-            keys.update(in);
+            keys.update();
             const Engine::FrameResult result = engine.frame(dt);
             if (result == Engine::FrameResult::Ended)
                 break;
@@ -245,17 +246,31 @@ int runWindow(const Options& options) {
         window->swap();
     }
     engine.prefs().flush();
-    return 0;
+    return recordingFailed(s);
 }
 
 } // namespace
 
-int runGame(const Options& options) {
-    if (options.benchFrames)
-        return runFrameBench(options);
+int runGame(const Options& given) {
+    if (given.benchFrames)
+        return runFrameBench(given);
+    // The script is read first: its start (a recording's seed and screen size) stands in for options, and the
+    // window opens at its size.
+    std::optional<ScenarioScript> script;
+    Options options = given;
+    if (given.script) {
+        auto read = readScenarioScript(*given.script);
+        auto started = read ? withScriptStart(given, *read) : Result<Options>(Error{read.error()});
+        if (!started) {
+            notice(started.error());
+            return 2;
+        }
+        script = std::move(*read);
+        options = std::move(*started);
+    }
     if (!options.headless)
-        return runWindow(options);
-    return runHeadless(options);
+        return runWindow(options, std::move(script));
+    return runHeadless(options, std::move(script));
 }
 
 } // namespace tz

@@ -1,10 +1,10 @@
 #include "app/keeper_steering.h"
 
+#include "app/input_feed.h"
 #include "navigation/navigation_system.h"
 #include "platform/character_controller.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -101,7 +101,7 @@ void KeeperSteering::pushStick(const Scene& scene, glm::vec3 toward, float stren
     glm::vec3 right, up;
     stickAxes(scene, right, up);
     const glm::vec3 direction = ground / length;
-    input().setJoystick(glm::vec2(glm::dot(direction, right), glm::dot(direction, up)) * strength);
+    inputFeed().joystick(glm::vec2(glm::dot(direction, right), glm::dot(direction, up)) * strength);
 }
 
 } // namespace tz

@@ -55,13 +55,16 @@ ParsedOptions parseOptions(int argc, char** argv) {
     app.set_help_flag("-h,--help", "Show this help and exit");
 
     // Values are taken as text and read here, so that each wrong one gets a message that says what it takes.
-    std::string seconds, seed, dataDir, level, script, size, benchFrames, frameTimes, frameTimesEvery;
+    std::string seconds, seed, dataDir, level, script, record, size, benchFrames, frameTimes, frameTimesEvery;
     app.add_flag("--headless", o.headless, "No window: fixed steps of 1/60 s, as fast as possible");
     CLI::Option* secondsOption =
         app.add_option("--seconds", seconds, "Stop after S seconds of game time (above 0, at most 1000000)")
             ->type_name("S");
     CLI::Option* scriptOption =
         app.add_option("--script", script, "Scenario script that drives the input")->type_name("FILE");
+    CLI::Option* recordOption =
+        app.add_option("--record", record, "Write the run as a scenario script that plays it again")
+            ->type_name("FILE");
     app.add_flag("--bot", o.bot, "A built-in player plays the game by itself");
     CLI::Option* seedOption =
         app.add_option("--seed", seed, "Seed of the random generator, 0 to 2^64-1 (default: from the clock)")
@@ -149,6 +152,7 @@ ParsedOptions parseOptions(int argc, char** argv) {
         if (!wh)
             return wrong("--size", "WxH in pixels (16 to 8192 each)", size);
         std::tie(o.width, o.height) = *wh;
+        o.sizeGiven = true;
     }
     // The split of a frame's cost is measured on fixed steps as fast as they run: not in the window, whose
     // frames wait for the display, nor in the rendered frames of --bench-frames.
@@ -173,6 +177,21 @@ ParsedOptions parseOptions(int argc, char** argv) {
         if (script.empty())
             return wrong("--script", "a scenario script", script);
         o.script = script;
+    }
+    if (recordOption->count()) {
+        if (record.empty())
+            return wrong("--record", "a file to write the recording into", record);
+        if (o.bot || o.benchFrames) {
+            // The bot draws on the game's random numbers, which a replay without it would not draw.
+            std::cerr << "tidyzoo: --record " << record << ": "
+                      << (o.bot
+                              ? "a --bot run cannot be recorded: the bot draws on the game's random numbers, "
+                                "which a replay without it would not"
+                              : "--bench-frames plays nothing to record")
+                      << "\n";
+            return ParsedOptions{std::nullopt, 2};
+        }
+        o.record = record;
     }
     if (levelOption->count() || inspectLevelOption->count()) {
         if (level.empty())

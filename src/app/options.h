@@ -16,6 +16,8 @@ struct Options {
     bool headless = false;
     std::optional<double> seconds;
     std::optional<std::filesystem::path> script;
+    /// Where the run is recorded as a script that plays it again.
+    std::optional<std::filesystem::path> record;
     bool bot = false;
     std::optional<std::uint64_t> seed;
     std::filesystem::path dataDir;
@@ -23,6 +25,7 @@ struct Options {
     bool timestamps = false;
     int width = 540;
     int height = 960;
+    bool sizeGiven = false; ///< --size was on the command line
     std::optional<int> benchFrames;
     bool mute = false;
     /// Where a headless run writes its frame cost, one line per `frameTimesEvery` seconds of level time.

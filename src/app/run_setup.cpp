@@ -1,7 +1,9 @@
 #include "app/run_setup.h"
 
 #include "app/bot_player.h"
+#include "app/input_recorder.h"
 #include "app/scenario_player.h"
+#include "app/script_start.h"
 #include "app/watched_bot.h"
 #include "frame/RunFlags.h"
 #include "platform/engine.h"
@@ -36,7 +38,11 @@ std::filesystem::path scenesFolder() {
     return std::filesystem::path(TIDYZOO_ASSETS_DIR) / "scenes";
 }
 
-RunSetup prepareRun(const Options& options) {
+RunSetup::RunSetup() = default;
+RunSetup::RunSetup(RunSetup&&) noexcept = default;
+RunSetup::~RunSetup() = default;
+
+RunSetup prepareRun(const Options& options, std::optional<ScenarioScript> script) {
     RunSetup s;
     auto manager = std::make_unique<SceneManager>(scenesFolder());
     manager->onActivating = [](Scene&) { resetOncePerRunFlags(); };
@@ -49,22 +55,27 @@ RunSetup prepareRun(const Options& options) {
             return s;
         }
     }
-    std::unique_ptr<ScenarioPlayer> player;
-    if (options.script) {
-        auto script = readScenarioScript(*options.script);
-        if (!script) {
-            notice(script.error());
+    if (script && options.bot) {
+        if (auto driving = firstDrivingCommand(*script)) {
+            notice(*driving);
             s.failure = 2;
             return s;
         }
-        if (options.bot) {
-            if (auto driving = firstDrivingCommand(*script)) {
-                notice(*driving);
-                s.failure = 2;
-                return s;
-            }
+    }
+    // Made before the store is opened, so that a recording that cannot be written leaves everything as it
+    // was.
+    if (options.record) {
+        std::vector<std::filesystem::path> kept{settingsFile(options.dataDir)};
+        for (const auto& file : {options.script, options.level})
+            if (file)
+                kept.push_back(*file);
+        auto recorder = InputRecorder::create(*options.record, kept);
+        if (!recorder) {
+            notice("tidyzoo: " + recorder.error());
+            s.failure = 2;
+            return s;
         }
-        player = std::make_unique<ScenarioPlayer>(std::move(*script));
+        s.recorder = std::move(*recorder);
     }
     auto store =
         Prefs::open(settingsFile(options.dataDir), kSettingsLockWait, Prefs::WhenLocked::PlayFromMemory);
@@ -73,6 +84,13 @@ RunSetup prepareRun(const Options& options) {
         s.failure = 1;
         return s;
     }
+    if (script) {
+        if (auto started = startStore(**store, *script, options.dataDir); !started) {
+            notice(started.error());
+            s.failure = 2;
+            return s;
+        }
+    }
     std::uint64_t seed = 0;
     if (options.seed) {
         seed = *options.seed;
@@ -80,24 +98,41 @@ RunSetup prepareRun(const Options& options) {
         seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
         notice("tidyzoo: seed " + std::to_string(seed));
     }
+    if (s.recorder) {
+        auto start = startOfRun(seed, {options.width, options.height}, **store);
+        if (!start) {
+            notice("tidyzoo: --record " + options.record->string() + ": " + start.error());
+            s.failure = 2;
+            return s;
+        }
+        s.recorder->writeStart(*start, options.level);
+    }
+    s.fixedSteps = options.record || (script && script->countsFrames());
     s.engine = std::make_unique<Engine>(std::move(*store), seed, std::move(manager));
     s.engine->setDataFolder(options.dataDir);
-    s.player = std::move(player);
+    if (script)
+        s.player = std::make_unique<ScenarioPlayer>(std::move(*script));
     if (options.bot)
         s.bot = std::make_unique<BotPlayer>();
     if (s.bot && s.player)
         s.watchedBot = std::make_unique<WatchedBot>(*s.bot, *s.player);
+    if (s.recorder)
+        s.recorder->recorded = s.played();
     setScreen({options.width, options.height});
     setLogTimestamps(options.timestamps);
     return s;
 }
 
-FrameInput* RunSetup::frameInput() const {
+FrameInput* RunSetup::played() const {
     if (watchedBot)
         return watchedBot.get();
     if (bot)
         return bot.get();
     return player.get();
+}
+
+FrameInput* RunSetup::frameInput() const {
+    return recorder ? recorder.get() : played();
 }
 
 } // namespace tz

@@ -1,10 +1,14 @@
 #pragma once
 // Plays a scenario script into a run: before each frame it applies the input the script asks for at that
-// game time, and carries out its tool commands (snapshot, prefs, screenshot, quit).
+// game time (or frame), through the input feed, and carries out its tool commands (snapshot, prefs,
+// screenshot, quit).
 #include "app/scenario_script.h"
 #include "platform/engine.h"
 
+#include <cstdint>
+#include <glm/vec2.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,6 @@ class ScenarioPlayer final : public FrameInput {
     explicit ScenarioPlayer(ScenarioScript script);
     ~ScenarioPlayer() override;
 
-    /// Screen height in pixels, to turn the script's top-left taps into the game's bottom-left points.
-    int screenHeight = 960;
     /// The run ends when the script has been played out (no --seconds).
     bool endsWithScript = true;
 
@@ -40,8 +42,11 @@ class ScenarioPlayer final : public FrameInput {
     ScenarioScript script_;
     size_t next_ = 0;
     double busyUntil_ = 0.0;
+    /// Frames run before the coming one, for `at`.
+    std::int64_t frames_ = 0;
     bool holdingStick_ = false;
-    bool releasePointer_ = false;
+    /// Where a tap lets the pointer go after its frame, when the pointer went down.
+    std::optional<glm::vec2> releasePointer_;
     std::vector<std::string> releaseKeys_;
     std::unique_ptr<KeeperSteering> walk_;
     bool quit_ = false;

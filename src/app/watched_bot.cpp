@@ -33,6 +33,13 @@ std::optional<std::string> firstDrivingCommand(const ScenarioScript& script) {
         case Kind::Tap:
         case Kind::Key:
         case Kind::Click:
+        case Kind::PointerDown:
+        case Kind::PointerMove:
+        case Kind::PointerUp:
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+        case Kind::Joystick:
+        case Kind::Resize:
             return script.label + ":" + std::to_string(c.line) +
                    ": with --bot a script only watches (wait, prefs, snapshot, screenshot, quit); the bot "
                    "drives the keeper";

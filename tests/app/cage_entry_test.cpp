@@ -64,7 +64,7 @@ class CageEntry : public testing::Test {
             frame();
     }
     void frame() {
-        keys_.update(input());
+        keys_.update();
         engine_->frame(kFixedStep);
     }
     void hold(const std::string& key, bool held) {

@@ -101,7 +101,7 @@ TEST(RunFlags, TheProgramsLevelStartResetsTheOncePerRunFlags) {
     TempFolder data("tidyzoo-run-flags");
     Options options;
     options.dataDir = data.path();
-    RunSetup s = prepareRun(options);
+    RunSetup s = prepareRun(options, std::nullopt);
     ASSERT_EQ(s.failure, 0);
     TutorialManager::isComplete = true;
     AnimalController::isPopTut = true;

@@ -3,8 +3,10 @@
 
 namespace tz {
 
+/// Frames a second of the fixed step. [Units: Hz]
+inline constexpr int kFixedStepRate = 60;
 /// Headless frame step and physics step. [Units: s]
-inline constexpr float kFixedStep = 1.0f / 60.0f;
+inline constexpr float kFixedStep = 1.0f / kFixedStepRate;
 
 /// Tolerance when comparing game times, so that a delay of 3 s fires on the frame that reaches 3 s
 /// despite rounding in the sum of steps. [Units: s]
