@@ -1036,7 +1036,9 @@ ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
         }
     }
     w.addToWorld(added);
-    if (added.solid()) {
+    // A new solid collider may stand where bodies rest: they wake to make way. A piece of a dynamic body
+    // is itself awake and lands on what rests without waking it (a new piece of dung on a pile).
+    if (added.solid() && !w.onDynamicBody(added)) {
         w.wakeDynamicBodiesAround(*added.object);
     }
     return id;
