@@ -25,6 +25,7 @@ struct Options {
     int height = 960;
     std::optional<int> benchFrames;
     bool mute = false;
+    bool gles = false;
 
     // --- tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe
     // ----------------------------------------
@@ -44,9 +45,6 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseOptions(int argc, char** argv);
-
-/// `$XDG_DATA_HOME/tidyzoo`, else `~/.local/share/tidyzoo`, else `./tidyzoo-data`.
-std::filesystem::path defaultDataDir();
 
 /// The settings database inside a data folder.
 std::filesystem::path settingsFile(const std::filesystem::path& dataDir);
