@@ -61,7 +61,7 @@ struct HeadlessContext::Impl {
 
     // Fails with a message, leaving what was made for the destructor.
     Result<bool> start(bool gles, int samples) {
-#if !defined(__ANDROID__) // a phone links its EGL; epoxy loads it and would abort without one
+#if !defined(__ANDROID__) // epoxy loads EGL when first called and aborts if there is none; a phone links it
         if (!epoxy_has_egl())
             return Error{"no EGL library (libEGL.so.1) could be loaded"};
 #endif
