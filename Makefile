@@ -2,7 +2,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run install test test-asan check check-format check-tidy format bench soak clean
+.PHONY: deps build run install test test-asan check check-format check-portable check-tidy format bench soak clean
 
 deps:
 	@scripts/install-deps
@@ -34,11 +34,15 @@ test: build
 test-asan:
 	$(MAKE) test PRESET=asan
 
-# The format and clang-tidy checks that CI runs.
-check: check-format check-tidy
+# The format, portability and clang-tidy checks that CI runs.
+check: check-format check-portable check-tidy
 
 check-format: deps
 	scripts/check-format
+
+# The game and the engine outside its backends use nothing that only a desktop has.
+check-portable:
+	scripts/check-portable
 
 format: deps
 	git ls-files -z '*.cpp' '*.h' '*.hpp' | xargs -0 clang-format -i

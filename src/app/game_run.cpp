@@ -66,7 +66,7 @@ int runHeadless(const Options& options, std::optional<ScenarioScript> script) {
     engine.scenes().finishLoadsBeforeNextFrame = true;
     if (!start(engine, "splash"))
         return 2;
-    OffscreenPictures pictures(options.width, options.height, 4);
+    OffscreenPictures pictures(options.width, options.height, {.gles = options.gles, .samples = 4});
     engine.pictures = [&](const Scene& scene, const std::string& file) { pictures.write(scene, file); };
     if (s.player)
         s.player->endsWithScript = !options.seconds;
@@ -100,7 +100,7 @@ int runFrameBench(const Options& options) {
         return 2;
     // Frame figures stand for the window's frames, which a phone's GPU multisamples at little cost; on the
     // software rasteriser here multisampling would double the figure, so the frames are rendered without.
-    OffscreenPictures pictures(options.width, options.height, 0);
+    OffscreenPictures pictures(options.width, options.height, {.gles = options.gles, .samples = 0});
     using Clock = std::chrono::steady_clock;
     std::vector<double> frames, renders, logic;
     const int n = *options.benchFrames;

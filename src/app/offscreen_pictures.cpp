@@ -24,8 +24,8 @@ struct OffscreenPictures::Gl {
     Renderer renderer; // declared after its context: destroyed first
 };
 
-OffscreenPictures::OffscreenPictures(int width, int height, int samples)
-    : width_(width), height_(height), samples_(samples) {}
+OffscreenPictures::OffscreenPictures(int width, int height, HeadlessOptions context)
+    : width_(width), height_(height), contextOptions_(context) {}
 OffscreenPictures::~OffscreenPictures() = default;
 
 bool OffscreenPictures::render(const Scene& scene) {
@@ -48,7 +48,7 @@ bool OffscreenPictures::ready() {
     if (failed_)
         return false;
     failed_ = true;
-    auto context = HeadlessContext::create(width_, height_, {false, samples_});
+    auto context = HeadlessContext::create(width_, height_, contextOptions_);
     if (!context) {
         notice("tidyzoo: no off-screen rendering: " + context.error());
         return false;

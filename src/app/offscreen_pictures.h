@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/headless_context.h"
+
 namespace tz {
 
 class Scene;
@@ -16,8 +18,9 @@ void writePicture(const std::string& file, int width, int height, const std::vec
 
 class OffscreenPictures {
   public:
-    /// `samples`: multisampling of the pictures (smooth edges; costs time on a software rasteriser).
-    OffscreenPictures(int width, int height, int samples);
+    /// `context`: OpenGL ES or desktop GL, and the multisampling of the pictures (smooth edges; costs time on
+    /// a software rasteriser).
+    OffscreenPictures(int width, int height, HeadlessOptions context);
     ~OffscreenPictures();
     OffscreenPictures(const OffscreenPictures&) = delete;
     OffscreenPictures& operator=(const OffscreenPictures&) = delete;
@@ -31,7 +34,8 @@ class OffscreenPictures {
     struct Gl;
     bool ready();
 
-    int width_, height_, samples_;
+    int width_, height_;
+    HeadlessOptions contextOptions_;
     std::unique_ptr<Gl> gl_;
     bool failed_ = false;
 };

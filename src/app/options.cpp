@@ -1,22 +1,14 @@
 #include "app/options.h"
+#include "files/data_folder.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <cstdlib>
 #include <iostream>
 #include <string_view>
 #include <tuple>
 #include <utility>
 
 namespace tz {
-
-std::filesystem::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "tidyzoo";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "tidyzoo";
-    return "tidyzoo-data";
-}
 
 std::filesystem::path settingsFile(const std::filesystem::path& dataDir) {
     return dataDir / "settings.db";
@@ -92,6 +84,9 @@ ParsedOptions parseOptions(int argc, char** argv) {
                "--frame-times-every", frameTimesEvery,
                "Seconds of level time per line of --frame-times (above 0, at most 1000000; default 60)")
             ->type_name("S");
+    app.add_flag("--gles", o.gles,
+                 "Headless pictures and frame figures on OpenGL ES 3.0, as a phone draws them, in place of "
+                 "desktop OpenGL");
 
     CLI::App* prefs = app.add_subcommand("prefs", "Show or change the stored settings");
     prefs->add_option("action", o.prefsAction, "list | get KEY | set KEY int|float VALUE | wipe")

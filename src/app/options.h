@@ -31,6 +31,7 @@ struct Options {
     /// Where a headless run writes its frame cost, one line per `frameTimesEvery` seconds of level time.
     std::optional<std::filesystem::path> frameTimes;
     double frameTimesEvery = 60.0; ///< [Units: s]
+    bool gles = false;
 
     // --- tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe
     // ----------------------------------------
@@ -50,9 +51,6 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseOptions(int argc, char** argv);
-
-/// `$XDG_DATA_HOME/tidyzoo`, else `~/.local/share/tidyzoo`, else `./tidyzoo-data`.
-std::filesystem::path defaultDataDir();
 
 /// The settings database inside a data folder.
 std::filesystem::path settingsFile(const std::filesystem::path& dataDir);

@@ -1,5 +1,6 @@
 // The splash as a player sees it: the built program, headless, takes a screenshot a second into the splash;
-// the picture must show the backdrop, the white title and the loading bar, a fifth filled, not one colour.
+// the picture must show the backdrop, the white title and the loading bar, a fifth filled, not one colour;
+// the same on desktop OpenGL and, with --gles, on OpenGL ES 3.0.
 #include "support/program.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tz {
 namespace {
@@ -54,14 +57,22 @@ struct Picture {
     }
 };
 
-TEST(SplashPicture, ShowsTheBackdropTheTitleAndAFifthFilledLoadingBar) {
+// The extra options of the run: none, or the ES context.
+class SplashPicture : public testing::TestWithParam<std::vector<std::string>> {};
+INSTANTIATE_TEST_SUITE_P(GlApis, SplashPicture,
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--gles"}),
+                         [](const auto& info) { return info.param.empty() ? "DesktopGl" : "Gles3"; });
+
+TEST_P(SplashPicture, ShowsTheBackdropTheTitleAndAFifthFilledLoadingBar) {
     TempFolder dir("tidyzoo-splash");
     ASSERT_FALSE(dir.path().empty());
     const fs::path script = dir.path() / "splash.txt", picture = dir.path() / "splash.png";
     std::ofstream(script) << "wait 1\nscreenshot " << picture.string() << "\n";
-    const ProgramRun run = runProgram({"--headless", "--seed", "1", "--size", "270x480", "--data-dir",
-                                       (dir.path() / "data").string(), "--script", script.string()},
-                                      dir.path());
+    std::vector<std::string> arguments = {
+        "--headless", "--seed",       "1", "--size", "270x480", "--data-dir", (dir.path() / "data").string(),
+        "--script",   script.string()};
+    arguments.insert(arguments.end(), GetParam().begin(), GetParam().end());
+    const ProgramRun run = runProgram(arguments, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
 
     const Picture shot(picture);

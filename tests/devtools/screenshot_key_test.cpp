@@ -78,7 +78,7 @@ class ScreenshotKeyTest : public testing::Test {
     }
 
     TempFolder data{"tidyzoo-screenshot-key"};
-    OffscreenPictures pictures{kWidth, kHeight, 0};
+    OffscreenPictures pictures{kWidth, kHeight, {.samples = 0}};
     SceneFixture f;
 };
 

@@ -1,4 +1,6 @@
-// The renderer on a real off-screen context (Mesa's llvmpipe through EGL's surfaceless platform).
+// The renderer on a real off-screen context (Mesa's llvmpipe through EGL's surfaceless platform), every check
+// on desktop OpenGL and on OpenGL ES 3.0.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,13 +9,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "gl/gl_apis.h"
+#include "render/gl_api.h"
 #include "render/headless_context.h"
 #include "render/image_file.h"
 #include "render/renderer.h"
+#include "render/shader_program.h"
 
 namespace tz {
 namespace {
@@ -26,11 +36,30 @@ struct Rgb {
     int r, g, b;
 };
 
+// Debian's Dear ImGui is built for desktop GL, and its GL3 backend then also queries and sets polygon mode
+// and primitive restart (glPolygonMode: Mesa's "unsupported function") on an ES context, which ES lacks. The
+// phone's build compiles that backend in its ES 3 mode, which leaves those calls out: they are not the
+// renderer's errors. The renderer's own calls go through epoxy, which stops the program at a function the
+// context lacks.
+constexpr std::string_view kDesktopImGuiCalls[] = {"GL_POLYGON_MODE", "GL_PRIMITIVE_RESTART",
+                                                   "unsupported function called"};
+
+// The driver's reports of GL errors as they happen (KHR_debug, which Mesa offers on both APIs), but those.
+void GLAPIENTRY collectError(GLenum /*source*/, GLenum type, GLuint /*id*/, GLenum /*severity*/,
+                             GLsizei /*length*/, const GLchar* message, const void* errors) {
+    const std::string_view text = message;
+    const bool imgui = std::any_of(std::begin(kDesktopImGuiCalls), std::end(kDesktopImGuiCalls),
+                                   [&](std::string_view call) { return text.find(call) != text.npos; });
+    if (type == GL_DEBUG_TYPE_ERROR && !imgui)
+        static_cast<std::vector<std::string>*>(const_cast<void*>(errors))->emplace_back(text);
+}
+
 // A context with a renderer on it, or the reason there is none.
 struct Target {
     std::optional<HeadlessContext> context;
     std::optional<Renderer> renderer;
     std::string failure;
+    std::vector<std::string> glErrors;
 
     explicit Target(HeadlessOptions options) {
         auto created = HeadlessContext::create(kWidth, kHeight, options);
@@ -39,6 +68,9 @@ struct Target {
             return;
         }
         context.emplace(std::move(*created));
+        glEnable(GL_DEBUG_OUTPUT);
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(collectError, &glErrors);
         auto made = Renderer::create();
         if (!made) {
             failure = made.error();
@@ -53,10 +85,15 @@ struct Target {
         renderer.reset();
     }
 
+    // Also fails the test on any GL error since the last frame (the renderer's making included): an enum,
+    // a format or a shader the context's API does not take.
     std::vector<std::uint8_t> render(const RenderFrame& frame) {
         context->makeCurrent();
         renderer->draw(frame, kWidth, kHeight);
-        return context->readPixels();
+        std::vector<std::uint8_t> pixels = context->readPixels();
+        EXPECT_THAT(glErrors, testing::IsEmpty());
+        glErrors.clear();
+        return pixels;
     }
 };
 
@@ -90,22 +127,27 @@ glm::mat4 at(glm::vec3 position, float scale = 1.0f) {
     return glm::scale(glm::translate(glm::mat4(1.0f), position), glm::vec3(scale));
 }
 
-class RenderTest : public ::testing::Test {
+// One context of each kind for the whole suite.
+class RenderTest : public ::testing::TestWithParam<test::GlApi> {
   protected:
-    static void SetUpTestSuite() { target = new Target(HeadlessOptions{}); }
-    static void TearDownTestSuite() {
-        delete target;
-        target = nullptr;
-    }
+    static void TearDownTestSuite() { targets.clear(); }
     void SetUp() override {
+        std::unique_ptr<Target>& made = targets[GetParam()];
+        if (!made)
+            made = std::make_unique<Target>(test::contextOptions(GetParam()));
+        target = made.get();
         if (!target->renderer)
-            GTEST_SKIP() << "no off-screen OpenGL here: " << target->failure;
+            GTEST_SKIP() << "no off-screen context here: " << target->failure;
+        target->context->makeCurrent();
+        ASSERT_EQ(currentContextIsGles(), GetParam() == test::GlApi::Gles3);
     }
-    static Target* target;
+    Target* target = nullptr;
+    static std::map<test::GlApi, std::unique_ptr<Target>> targets;
 };
-Target* RenderTest::target = nullptr;
+std::map<test::GlApi, std::unique_ptr<Target>> RenderTest::targets;
+TZ_ON_EVERY_GL_API(RenderTest);
 
-TEST_F(RenderTest, BoxInFrontOfTheCameraAndSkyAround) {
+TEST_P(RenderTest, BoxInFrontOfTheCameraAndSkyAround) {
     RenderFrame frame = baseFrame();
     frame.meshes.push_back({MeshKind::Box, glm::mat4(1.0f), {1, 0, 0, 1}});
     const auto image = target->render(frame);
@@ -123,7 +165,7 @@ TEST_F(RenderTest, BoxInFrontOfTheCameraAndSkyAround) {
 }
 
 // The light wraps around: the lit top is brighter than the side facing away, and that side is not black.
-TEST_F(RenderTest, SoftLightShadesFacesByTheirTurnToTheLight) {
+TEST_P(RenderTest, SoftLightShadesFacesByTheirTurnToTheLight) {
     RenderFrame frame = baseFrame();
     frame.lightDirection = {0.0f, -1.0f, 0.0f};
     frame.meshes.push_back({MeshKind::Box, glm::mat4(1.0f), {1, 1, 1, 1}});
@@ -136,7 +178,7 @@ TEST_F(RenderTest, SoftLightShadesFacesByTheirTurnToTheLight) {
 }
 
 // Instances are regrouped by primitive for drawing; each must keep its own transform and colour.
-TEST_F(RenderTest, EveryPrimitiveKeepsItsPlaceAndColourWhenRegrouped) {
+TEST_P(RenderTest, EveryPrimitiveKeepsItsPlaceAndColourWhenRegrouped) {
     const std::array<std::pair<MeshKind, glm::vec4>, 6> row = {{
         {MeshKind::Sphere, {1, 0, 0, 1}},
         {MeshKind::Box, {0, 1, 0, 1}},
@@ -164,7 +206,7 @@ TEST_F(RenderTest, EveryPrimitiveKeepsItsPlaceAndColourWhenRegrouped) {
 }
 
 // Meshes out of view are skipped; one whose centre is off screen but which reaches into view is not.
-TEST_F(RenderTest, MeshReachingIntoViewFromOffScreenIsDrawn) {
+TEST_P(RenderTest, MeshReachingIntoViewFromOffScreenIsDrawn) {
     RenderFrame frame = baseFrame();
     frame.meshes.push_back({MeshKind::Box, glm::scale(at({6.5f, 0, 0}), {10, 1, 1}), {1, 0, 0, 1}});
     ASSERT_GT(toPixel(frame, {6.5f, 0, 0}).x, kWidth) << "the centre must be off screen";
@@ -174,7 +216,7 @@ TEST_F(RenderTest, MeshReachingIntoViewFromOffScreenIsDrawn) {
     EXPECT_LT(c.g, 30);
 }
 
-TEST_F(RenderTest, TranslucentMeshBlendsOverWhatIsBehindIt) {
+TEST_P(RenderTest, TranslucentMeshBlendsOverWhatIsBehindIt) {
     RenderFrame frame = baseFrame();
     frame.meshes.push_back({MeshKind::Box, at({0, 0, 1.5f}), {0, 0, 1, 0.5f}}); // nearer, listed first
     frame.meshes.push_back({MeshKind::Box, glm::mat4(1.0f), {1, 0, 0, 1}});
@@ -185,7 +227,7 @@ TEST_F(RenderTest, TranslucentMeshBlendsOverWhatIsBehindIt) {
     EXPECT_LT(c.g, 30);
 }
 
-TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderItOnly) {
+TEST_P(RenderTest, BlobShadowDarkensTheGroundUnderItOnly) {
     RenderFrame frame = baseFrame();
     addGround(frame);
     const auto bare = target->render(frame);
@@ -198,7 +240,7 @@ TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderItOnly) {
     EXPECT_EQ(pixel(shaded, beside.x, beside.y).g, pixel(bare, beside.x, beside.y).g);
 }
 
-TEST_F(RenderTest, LineLiesOnTheGroundInItsColour) {
+TEST_P(RenderTest, LineLiesOnTheGroundInItsColour) {
     RenderFrame frame = baseFrame();
     addGround(frame);
     frame.lines.push_back({{-2, 0, 0}, {2, 0, 0}, 0.3f, {1, 1, 1, 1}});
@@ -211,7 +253,7 @@ TEST_F(RenderTest, LineLiesOnTheGroundInItsColour) {
 }
 
 // Green text over a dark rect: the text's pixels sit inside the rect, placed by the anchor and alignment.
-TEST_F(RenderTest, UiTextIsDrawnAtItsAnchorOverARect) {
+TEST_P(RenderTest, UiTextIsDrawnAtItsAnchorOverARect) {
     struct Case {
         TextAlign align;
         float anchorX;
@@ -221,8 +263,8 @@ TEST_F(RenderTest, UiTextIsDrawnAtItsAnchorOverARect) {
          {Case{TextAlign::Left, 20.0f}, Case{TextAlign::Center, 80.0f}, Case{TextAlign::Right, 140.0f}}) {
         SCOPED_TRACE(testing::Message() << "align " << int(c.align));
         RenderFrame frame = baseFrame();
-        frame.ui.push_back(UiRect{rectMin, rectMax, {0.1f, 0.1f, 0.1f, 1}, 6.0f, 0.0f});
-        frame.ui.push_back(UiText{{c.anchorX, 120.0f}, 28.0f, {0, 1, 0, 1}, "Zoo 42", c.align});
+        frame.ui = {UiRect{rectMin, rectMax, {0.1f, 0.1f, 0.1f, 1}, 6.0f, 0.0f},
+                    UiText{{c.anchorX, 120.0f}, 28.0f, {0, 1, 0, 1}, "Zoo 42", c.align}};
         const auto image = target->render(frame);
 
         int minX = kWidth, maxX = -1, minY = kHeight, maxY = -1, dark = 0;
@@ -263,7 +305,7 @@ std::uint32_t bigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at) 
            std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-TEST_F(RenderTest, WriteImageStoresTheFrameAsPngOrJpeg) {
+TEST_P(RenderTest, WriteImageStoresTheFrameAsPngOrJpeg) {
     RenderFrame frame = baseFrame();
     frame.meshes.push_back({MeshKind::Sphere, glm::mat4(1.0f), {1, 0.5f, 0, 1}});
     const auto image = target->render(frame);
@@ -293,29 +335,6 @@ TEST_F(RenderTest, WriteImageStoresTheFrameAsPngOrJpeg) {
         ASSERT_FALSE(written.ok()) << bad;
         EXPECT_NE(written.error().find(bad.string()), std::string::npos) << written.error();
     }
-}
-
-// What a phone runs: the same shaders and the UI backend on OpenGL ES 3.0.
-TEST(RenderGlesTest, SceneAndTextRenderOnOpenGlEs3) {
-    Target gles(HeadlessOptions{.gles = true, .samples = 0});
-    if (!gles.renderer)
-        GTEST_SKIP() << "no off-screen OpenGL ES here: " << gles.failure;
-    RenderFrame frame = baseFrame();
-    addGround(frame);
-    frame.meshes.push_back({MeshKind::Box, glm::mat4(1.0f), {1, 0, 0, 1}});
-    frame.shadows.push_back({{1.5f, 0.0f, 0.0f}, 0.5f});
-    frame.ui.push_back(UiText{{80.0f, 20.0f}, 20.0f, {0, 1, 0, 1}, "ES", TextAlign::Center});
-    const auto image = gles.render(frame);
-
-    const Rgb centre = pixel(image, kWidth / 2, kHeight / 2);
-    EXPECT_GT(centre.r, 120);
-    EXPECT_LT(centre.g, 30);
-    int green = 0;
-    for (int y = 5; y < 35; ++y) {
-        for (int x = 60; x < 100; ++x)
-            green += pixel(image, x, y).g > 200 && pixel(image, x, y).r < 60;
-    }
-    EXPECT_GT(green, 10);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The picture of a scene: a level's camera, meshes, canvas labels and world-space labels described for the
 // renderer and drawn off screen, checked at the pixels where known objects project; and a scene without a
-// camera, which still shows its canvases.
+// camera, which still shows its canvases. On desktop OpenGL and on OpenGL ES 3.0.
+#include "gl/gl_apis.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "render/headless_context.h"
@@ -53,8 +54,11 @@ constexpr const char* kScene = R"({
   ]
 })";
 
-TEST(ScenePicture, ObjectsAndLabelsAreDrawnWhereTheyProject) {
-    auto context = HeadlessContext::create(kWidth, kHeight);
+class ScenePicture : public testing::TestWithParam<test::GlApi> {};
+TZ_ON_EVERY_GL_API(ScenePicture);
+
+TEST_P(ScenePicture, ObjectsAndLabelsAreDrawnWhereTheyProject) {
+    auto context = HeadlessContext::create(kWidth, kHeight, test::contextOptions(GetParam()));
     if (!context)
         GTEST_SKIP() << "no off-screen GL here: " << context.error();
     auto renderer = Renderer::create();
@@ -101,8 +105,8 @@ constexpr const char* kCameralessScene = R"({
   ]
 })";
 
-TEST(ScenePicture, SceneWithoutACameraDrawsItsCanvasOverBlack) {
-    auto context = HeadlessContext::create(kWidth, kHeight);
+TEST_P(ScenePicture, SceneWithoutACameraDrawsItsCanvasOverBlack) {
+    auto context = HeadlessContext::create(kWidth, kHeight, test::contextOptions(GetParam()));
     if (!context)
         GTEST_SKIP() << "no off-screen GL here: " << context.error();
     auto renderer = Renderer::create();

@@ -51,7 +51,7 @@ TEST(ScreenshotRequest, ABehavioursRequestIsWrittenAsAPictureOfThatFrame) {
         {"id": "asker", "components": [{"type": "PictureAsker", "file": ")" +
            file.string() + R"("}]}]})");
     f.activate();
-    OffscreenPictures pictures(180, 320, 0);
+    OffscreenPictures pictures(180, 320, {.samples = 0});
     f.engine().pictures = [&](const Scene& scene, const std::string& name) { pictures.write(scene, name); };
     f.step();
 

@@ -43,6 +43,12 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
     return e;
 }
 
+SDL_Event appEvent(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
 SDL_Event keyEvent(Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {
     SDL_Event e{};
     e.type = type;
@@ -62,7 +68,8 @@ TEST_F(WindowTest, OpensAtThePortraitDefaultAndRenders) {
     window->swap();
 }
 
-TEST_F(WindowTest, TurnsMouseTouchAndKeysIntoInputEvents) {
+// A phone's app going to the background and back is the window hidden and shown.
+TEST_F(WindowTest, TurnsMouseTouchKeysAndTheAppsBackgroundIntoInputEvents) {
     SDL_Event pushed[] = {
         mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
         mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 11, 21),                 // not the pointer
@@ -82,6 +89,10 @@ TEST_F(WindowTest, TurnsMouseTouchAndKeysIntoInputEvents) {
         keyEvent(SDL_KEYDOWN, SDLK_SPACE),
         keyEvent(SDL_KEYDOWN, SDLK_ESCAPE),
         keyEvent(SDL_KEYDOWN, SDLK_7),
+        appEvent(SDL_APP_WILLENTERBACKGROUND),
+        appEvent(SDL_APP_DIDENTERBACKGROUND),
+        appEvent(SDL_APP_WILLENTERFOREGROUND),
+        appEvent(SDL_APP_DIDENTERFOREGROUND),
     };
     std::vector<InputEvent> events;
     window->pollEvents(events); // whatever the window raised on opening
@@ -111,6 +122,8 @@ TEST_F(WindowTest, TurnsMouseTouchAndKeysIntoInputEvents) {
         {InputEvent::KeyDown, {}, "space"},
         {InputEvent::KeyDown, {}, "escape"},
         {InputEvent::KeyDown, {}, "7"},
+        {InputEvent::Hidden, {}, ""},
+        {InputEvent::Shown, {}, ""},
         {InputEvent::Quit, {}, ""},
     };
     ASSERT_EQ(events.size(), std::size(expected));

@@ -1,5 +1,6 @@
 #include "level/level_file.h"
 
+#include "files/asset_file.h"
 #include "level/field_value_json.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
@@ -8,10 +9,8 @@
 #include "platform/type_builder.h"
 
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -591,12 +590,10 @@ Result<LevelDocument> readLevelFile(const std::filesystem::path& file) {
     std::error_code ignored;
     if (std::filesystem::is_directory(file, ignored))
         return Error{file.string() + ": a folder, not a level file"};
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    auto text = readAssetFile(file);
+    if (!text)
         return Error{file.string() + ": cannot open the level file"};
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseLevelText(text.str(), file.string());
+    return parseLevelText(*text, file.string());
 }
 
 Result<std::unique_ptr<Scene>> buildLevel(const LevelDocument& document, std::string sceneName) {

@@ -6,10 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include <epoxy/gl.h>
-
-// epoxy's EGL header must follow its GL header; the system <EGL/egl.h> clashes with epoxy's types.
-#include <epoxy/egl.h>
+#include "render/gl_api.h"
 
 namespace tz {
 namespace {
@@ -64,15 +61,22 @@ struct HeadlessContext::Impl {
 
     // Fails with a message, leaving what was made for the destructor.
     Result<bool> start(bool gles, int samples) {
+#if !defined(__ANDROID__) // epoxy loads EGL when first called and aborts if there is none; a phone links it
         if (!epoxy_has_egl())
             return Error{"no EGL library (libEGL.so.1) could be loaded"};
+#endif
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         if (!hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless") ||
             !hasExtension(clientExtensions, "EGL_EXT_platform_base")) {
             return Error{
                 "EGL offers no surfaceless platform (EGL_MESA_platform_surfaceless; Mesa's libegl-mesa0)"};
         }
-        display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        // An extension's entry point: a phone's EGL library does not export it.
+        const auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay == nullptr)
+            return Error{"EGL offers no eglGetPlatformDisplayEXT"};
+        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display == EGL_NO_DISPLAY)
             return Error{eglFailure("no EGL surfaceless display")};
         if (eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {

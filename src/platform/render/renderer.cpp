@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <utility>
 
-#include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "render/gl_api.h"
 #include "render/primitive_mesh.h"
 #include "render/shader_program.h"
 #include "render/ui_overlay.h"

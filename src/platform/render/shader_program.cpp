@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include <epoxy/gl.h>
+#include "render/gl_api.h"
 
 namespace tz {
 namespace {

@@ -2,19 +2,24 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <filesystem>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "files/asset_file.h"
 #include "render/shader_program.h"
 
 namespace tz {
 namespace {
 
+#if defined(__ANDROID__)
+constexpr const char* kFontFile = "fonts/DejaVuSans.ttf"; // packed with the app's assets (android/)
+#else
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
 
 // Baked line heights in pixels, about 1.4× apart: text is drawn from the nearest size at or above the one
 // asked for, so it is scaled down by at most that much. The atlas stays within 2048×2048 (GLES 3.0's minimum
@@ -52,6 +57,7 @@ struct UiOverlay::State {
     ImGuiContext* context = nullptr;
     bool backendStarted = false;
     std::vector<ImFont*> fonts; // ascending line height; owned by the context's atlas
+    std::string fontData;       // the font file, which the atlas reads from but does not own
     bool dejaVu = false;
 
     ~State() {
@@ -112,14 +118,18 @@ Result<UiOverlay> UiOverlay::create() {
     io.LogFilename = nullptr;
     io.Fonts->TexDesiredWidth = 2048;
 
-    std::error_code ignored;
-    state->dejaVu = std::filesystem::is_regular_file(kFontFile, ignored);
+    auto fontData = readAssetFile(kFontFile);
+    state->dejaVu = fontData && !fontData->empty();
     if (state->dejaVu) {
+        state->fontData = std::move(*fontData);
         for (const float size : kFontSizes) {
             ImFontConfig config;
+            config.FontDataOwnedByAtlas = false;
             config.OversampleH = size < 30.0f ? 2 : 1;
             config.OversampleV = 1;
-            state->fonts.push_back(io.Fonts->AddFontFromFileTTF(kFontFile, size, &config, kGlyphRanges));
+            state->fonts.push_back(io.Fonts->AddFontFromMemoryTTF(state->fontData.data(),
+                                                                  static_cast<int>(state->fontData.size()),
+                                                                  size, &config, kGlyphRanges));
         }
     } else {
         state->fonts.push_back(io.Fonts->AddFontDefault());

@@ -9,7 +9,8 @@
 #include <utility>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+
+#include "render/gl_api.h"
 
 namespace tz {
 namespace {
@@ -70,6 +71,11 @@ Result<bool> startVideo() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
 #endif
+    // A phone's screen stays upright. SDL would stop its thread in the event poll when the app goes to the
+    // background, before the loop could see the event and pause and save; it runs on instead, drawing nothing
+    // while hidden. Both hints mean nothing to a desktop's video drivers.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+    SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string message = "the display did not open" + named + ": " + SDL_GetError();
         SDL_Quit();
@@ -167,6 +173,13 @@ struct Window::Impl {
                        event.window.event == SDL_WINDOWEVENT_SHOWN) {
                 events.push_back({InputEvent::Shown, {}, {}, 0, 0});
             }
+            break;
+        // A phone's app leaving the screen or coming back. (The activity's pause also ends in a focus loss.)
+        case SDL_APP_WILLENTERBACKGROUND:
+            events.push_back({InputEvent::Hidden, {}, {}, 0, 0});
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            events.push_back({InputEvent::Shown, {}, {}, 0, 0});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
