@@ -17,12 +17,12 @@ template <typename T> using Recycled = std::pmr::polymorphic_allocator<T>;
 
 /// A `new` and `delete` for a class whose objects should come from the recycling heap (derived classes
 /// inherit them; the sized `delete` gets the size of the object's own class through its virtual destructor).
-#define TZ_RECYCLED_ALLOCATION                                                                                 \
-    static void* operator new(std::size_t size) {                                                              \
-        return ::tz::recyclingHeap().allocate(size, alignof(std::max_align_t));                                \
-    }                                                                                                          \
-    static void operator delete(void* p, std::size_t size) {                                                   \
-        ::tz::recyclingHeap().deallocate(p, size, alignof(std::max_align_t));                                  \
+#define TZ_RECYCLED_ALLOCATION                                                                               \
+    static void* operator new(std::size_t size) {                                                            \
+        return ::tz::recyclingHeap().allocate(size, alignof(std::max_align_t));                              \
+    }                                                                                                        \
+    static void operator delete(void* p, std::size_t size) {                                                 \
+        ::tz::recyclingHeap().deallocate(p, size, alignof(std::max_align_t));                                \
     }
 
 } // namespace tz
