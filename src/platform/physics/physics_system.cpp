@@ -156,9 +156,12 @@ void PhysicsSystem::step(float dt) {
                 b.pushed = version;
                 world_.setBodyPose(b.id, worldPose(*b.object));
             }
-        } else if (b.object->position() != b.writtenPosition || b.object->rotation() != b.writtenRotation) {
-            world_.setBodyPose(b.id, worldPose(*b.object));
-            world_.setBodyVelocity(b.id, glm::vec3(0.0f));
+        } else if (const std::uint64_t version = b.object->placementVersion(); version != b.writtenVersion) {
+            b.writtenVersion = version;
+            if (b.object->position() != b.writtenPosition || b.object->rotation() != b.writtenRotation) {
+                world_.setBodyPose(b.id, worldPose(*b.object));
+                world_.setBodyVelocity(b.id, glm::vec3(0.0f));
+            }
         }
     }
     for (StaticEntry& s : statics_) {
@@ -186,6 +189,7 @@ void PhysicsSystem::step(float dt) {
         b.object->setRotation(p.rotation);
         b.writtenPosition = b.object->position();
         b.writtenRotation = b.object->rotation();
+        b.writtenVersion = b.object->placementVersion();
     }
     // Handlers may add or remove colliders; the events of this step stay valid until the next one.
     stepEvents_.assign(world_.events().begin(), world_.events().end());

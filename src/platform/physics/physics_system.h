@@ -54,6 +54,9 @@ class PhysicsSystem final : public SceneService {
         bool readSettled = false;
         /// A kinematic body's object placement as last pushed to the body: one standing still is not pushed.
         std::uint64_t pushed = 0;
+        /// The object's placement version when it was last written or checked: an object nobody placed since
+        /// is not compared again (a settled pile).
+        std::uint64_t writtenVersion = 0;
     };
     void step(float dt);
     void dispatch(const PairEvent& event);

@@ -1188,9 +1188,9 @@ void PhysicsWorld::step(float dt) {
     // Bullet spends nothing on them as moving objects. Their pairs are still tested: our near callback tests
     // every pair the broad phase keeps, awake or not.
     w.bodies.forEach([&w](Impl::Body& body, BodyId) {
-        if (!body.rigid)
-            return;
-        if (!body.frozen && !body.rigid->isActive())
+        if (!body.rigid || body.frozen)
+            return; // a body frozen in an earlier step: its colliders sleep with it
+        if (!body.rigid->isActive())
             w.freeze(body);
         const bool awake = body.rigid->isActive();
         const int state = awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
