@@ -1,6 +1,6 @@
 # Cross build for 64-bit ARM (the phones' processor) with Debian's aarch64 cross compiler and the arm64 -dev
 # packages installed beside the native ones (multiarch: `scripts/install-deps --arm64`). The tests run under
-# qemu-user, which reads the arm64 loader and libraries from Debian's multiarch folders.
+# qemu-user with the arm64 loader and libraries from Debian's multiarch folders.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
@@ -19,7 +19,10 @@ set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu/cmake)
 # pkg-config (epoxy, imgui, and SDL2's and Bullet's own files) reads only the arm64 and the shared .pc files.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 
-# ctest, gtest_discover_tests and the test programs' runs of the game go through qemu; -L gives it the arm64
-# loader (/usr/aarch64-linux-gnu/lib/ld-linux-aarch64.so.1, which finds the multiarch libraries itself).
+# ctest, gtest_discover_tests and the test programs' runs of the game go through qemu. `-L /` runs them on the
+# multiarch loader and C library (libc6:arm64, which the arm64 -dev packages depend on), never on the cross
+# compiler's own copy in /usr/aarch64-linux-gnu (libc6-arm64-cross), which qemu's Debian default would pick once
+# qemu-user-binfmt is installed: that copy is another build (2.36-8cross1 against libc6:arm64's 2.36-9+deb12u15
+# on bookworm), and its loader with libc6:arm64's libc makes the first pthread_create spin for ever.
 find_program(TIDYZOO_QEMU qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TIDYZOO_QEMU} -L /usr/aarch64-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TIDYZOO_QEMU} -L /)
