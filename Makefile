@@ -2,7 +2,8 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run install test test-asan check check-format check-portable check-tidy format bench soak clean
+.PHONY: deps build run install test test-asan test-arm64 check check-format check-portable check-tidy format bench \
+	soak clean
 
 deps:
 	@scripts/install-deps
@@ -33,6 +34,17 @@ test: build
 # The whole suite again with assertions on, under the address and undefined-behaviour sanitizers.
 test-asan:
 	$(MAKE) test PRESET=asan
+
+# The suite cross-built for 64-bit ARM and run under qemu-user (cmake/aarch64-linux-gnu.cmake), then the same
+# headless scenarios played by the x86-64 release program and the arm64 one, compared byte for byte.
+test-arm64:
+	scripts/install-deps --arm64
+	cmake --preset arm64
+	cmake --build --preset arm64 -j $(JOBS)
+	ctest --preset arm64 -j $(JOBS)
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target tidyzoo
+	scripts/compare-arches build/release/src/tidyzoo build/arm64/emulated/tidyzoo
 
 # The format, portability and clang-tidy checks that CI runs.
 check: check-format check-portable check-tidy

@@ -18,8 +18,9 @@ check "its level is installed" test -f "$work/prefix/share/tidyzoo/assets/scenes
 
 # The installed copy of the level, marked: the installed program must read this one.
 sed -i 's/"name": "Ground"/"name": "InstalledGround"/' "$work/prefix/share/tidyzoo/assets/scenes/level2.json"
+# A cross build's installed program runs through the emulator's launcher (TIDYZOO_EMULATOR, tests/CMakeLists.txt).
 expect_eq "the installed program reads the installed level" 1 \
-    "$(env -u TIDYZOO_ASSETS "$installed" inspect | grep -c '^InstalledGround ')"
+    "$(env -u TIDYZOO_ASSETS ${TIDYZOO_EMULATOR:+"$TIDYZOO_EMULATOR"} "$installed" inspect | grep -c '^InstalledGround ')"
 
 if [[ -x $root/build/release/src/tidyzoo ]]; then
     check "the launcher runs the built program" "$root/tidyzoo" --help

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/same_math.h"
 #include "platform/scene.h"
 #include "platform/tweens.h"
 #include "platform/type_builder.h"
@@ -64,7 +65,7 @@ glm::vec3 rotateTowards(glm::vec3 from, glm::vec3 to, float maxRadians) {
     const float length = glm::length(from);
     const glm::vec3 a = from / length;
     const glm::vec3 b = glm::normalize(to);
-    const float angle = std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f));
+    const float angle = same::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f));
     if (angle <= maxRadians)
         return b * length;
     glm::vec3 axis = glm::cross(a, b);

@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/same_math.h"
 #include "platform/scene.h"
 #include "platform/type_builder.h"
 
@@ -18,7 +19,7 @@ glm::mat4 Camera::view() const {
 }
 
 glm::mat4 Camera::projection(float aspect) const {
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    return same::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
 }
 
 glm::vec3 Camera::worldToScreenPoint(glm::vec3 world) const {
@@ -32,7 +33,7 @@ glm::vec3 Camera::worldToScreenPoint(glm::vec3 world) const {
 glm::vec3 Camera::screenToWorldPoint(glm::vec3 p) const {
     const ScreenSize s = screen();
     const float aspect = float(s.width) / float(s.height);
-    const float halfHeight = std::tan(glm::radians(fieldOfView) * 0.5f) * p.z;
+    const float halfHeight = same::tan(glm::radians(fieldOfView) * 0.5f) * p.z;
     const glm::vec3 local{(p.x / s.width * 2.0f - 1.0f) * halfHeight * aspect,
                           (p.y / s.height * 2.0f - 1.0f) * halfHeight, p.z};
     return gameObject()->position() + gameObject()->rotation() * local;

@@ -1,5 +1,6 @@
 #include "platform/game_object.h"
 
+#include "platform/same_math.h"
 #include "platform/scene.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void GameObject::propagateActivation(bool now) {
 // --- transform ---------------------------------------------------------------------------------------------
 
 glm::vec3 GameObject::localEulerAngles() const {
-    return glm::degrees(glm::eulerAngles(localRotation_));
+    return glm::degrees(same::eulerAngles(localRotation_));
 }
 void GameObject::setLocalEulerAngles(glm::vec3 degrees) {
     setLocalRotation(glm::quat(glm::radians(degrees)));
@@ -101,7 +102,7 @@ glm::quat GameObject::rotation() const {
 }
 
 glm::vec3 GameObject::eulerAngles() const {
-    return glm::degrees(glm::eulerAngles(rotation()));
+    return glm::degrees(same::eulerAngles(rotation()));
 }
 
 glm::vec3 GameObject::lossyScale() const {

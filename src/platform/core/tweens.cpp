@@ -1,6 +1,7 @@
 #include "platform/tweens.h"
 
 #include "platform/game_object.h"
+#include "platform/same_math.h"
 #include "platform/time_step.h"
 
 #include <algorithm>
@@ -105,10 +106,10 @@ void Tweens::apply(Tween& t, float progress) {
         o->setLocalPosition(glm::mix(t.fromVector, t.toVector, k));
         break;
     case TweenKind::Rotate:
-        o->setRotation(glm::slerp(t.fromRotation, t.toRotation, k));
+        o->setRotation(same::slerp(t.fromRotation, t.toRotation, k));
         break;
     case TweenKind::LocalRotate:
-        o->setLocalRotation(glm::slerp(t.fromRotation, t.toRotation, k));
+        o->setLocalRotation(same::slerp(t.fromRotation, t.toRotation, k));
         break;
     case TweenKind::Scale:
         o->setLocalScale(glm::mix(t.fromVector, t.toVector, k));

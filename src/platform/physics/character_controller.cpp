@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/prefs.h"
+#include "platform/same_math.h"
 #include "platform/type_builder.h"
 
 #include <glm/geometric.hpp>
@@ -72,9 +73,9 @@ void CharacterController::move(PhysicsWorld& world, glm::vec2 stick, float dt) {
     if (glm::length(velocity_) > 0.05f) {
         const glm::quat want = glm::quatLookAtLH(glm::normalize(velocity_), glm::vec3(0, 1, 0));
         const glm::quat have = o.rotation();
-        const float angle = glm::degrees(glm::angle(glm::inverse(have) * want));
+        const float angle = glm::degrees(same::angle(glm::inverse(have) * want));
         const float step = turnSpeed * dt;
-        o.setRotation(angle <= step ? want : glm::slerp(have, want, step / angle));
+        o.setRotation(angle <= step ? want : same::slerp(have, want, step / angle));
         world.setBodyPose(body_, {moved, o.rotation()});
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/named_animation.h"
 #include "platform/nav_agent.h"
 #include "platform/particle_effect.h"
+#include "platform/same_math.h"
 #include "platform/scene.h"
 #include "platform/text_label.h"
 
@@ -287,7 +288,7 @@ void addFloating(RenderFrame& frame, std::vector<Floating>& floating, const Came
         // World sizes to pixels at that depth.
         const float pixelsPerUnit =
             static_cast<float>(height) /
-            (2.0f * f.screenPoint.z * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+            (2.0f * f.screenPoint.z * same::tan(glm::radians(camera.fieldOfView) * 0.5f));
         const glm::vec2 at = toTopLeft(f.screenPoint, height);
         if (const auto* image = f.object->getComponent<Image>();
             image && image->worldSpace && image->enabled())
