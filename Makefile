@@ -2,7 +2,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run install test test-asan check check-format check-tidy format bench soak clean
+.PHONY: deps build run install test test-asan check check-format check-tidy format bench soak fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -54,6 +54,13 @@ bench: build
 # The built-in player for 20 seeds of ten game minutes and one of thirty, with what each run bought.
 soak: build
 	scripts/bot-soak build/$(PRESET)/src/tidyzoo
+
+# The libFuzzer programs (clang, the fuzz preset), each for FUZZ_SECONDS, JOBS at a time (docs/fuzzing.md).
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/run-fuzz build/fuzz
 
 clean:
 	rm -rf build

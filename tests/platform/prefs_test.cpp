@@ -427,6 +427,20 @@ TEST_F(PrefsTest, UnusableFileIsSetAsideAndTheStoreStartsEmpty) {
              ownFile(file, 3);
              execSql(file, "UPDATE prefs SET kind = 9 WHERE key = 'key1'");
          }},
+        // Written by an older copy in rollback-journal mode: switching such a file to WAL mode would write
+        // to it, so each fault that sets it aside must be found first.
+        {"a table without its value column",
+         [&](const fs::path& file) {
+             ownFile(file, 2);
+             execSql(file, "PRAGMA journal_mode = DELETE; ALTER TABLE prefs RENAME COLUMN value TO worth;");
+         }},
+        {"a table whose keys are not unique",
+         [&](const fs::path& file) {
+             ownFile(file, 2);
+             execSql(file, "PRAGMA journal_mode = DELETE; DROP TABLE prefs;"
+                           "CREATE TABLE prefs (key TEXT, kind INTEGER, value);"
+                           "INSERT INTO prefs VALUES ('coins', 1, 5);");
+         }},
         {"a damaged page",
          [&](const fs::path& file) {
              ownFile(file, 400);

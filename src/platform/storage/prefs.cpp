@@ -334,6 +334,8 @@ struct Prefs::Database {
     /// Reads every row into `values`; a row whose value does not fit its kind is left out with a message
     /// in `skipped`. False on an error or a fault (then in `fault`) that makes the file unusable.
     static bool loadRows(sqlite3* db, Map& values, std::vector<std::string>& skipped, std::string& fault);
+    /// Prepares the statements `write` runs; false when the file's table does not take them.
+    bool prepareStatements();
 };
 
 Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
@@ -409,6 +411,14 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
         return attempt;
     }
 
+    // Whatever can find the file unusable is read before the switch to WAL mode writes to it: a file that is
+    // set aside must be the file as it was.
+    if (!blank) {
+        if (!loadRows(db, attempt.values, attempt.skipped, attempt.fault))
+            return attempt.fault.empty() ? failOnError() : fail(attempt.fault);
+        if (!database->prepareStatements())
+            return failOnError();
+    }
     const std::optional<std::string> mode = queryText(db, "PRAGMA journal_mode = WAL");
     if (!mode)
         return failOnError();
@@ -418,21 +428,8 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
     }
     if (sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return failOnError();
-    if (blank && sqlite3_exec(db, createSchema().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failOnError();
-    if (!loadRows(db, attempt.values, attempt.skipped, attempt.fault))
-        return attempt.fault.empty() ? failOnError() : fail(attempt.fault);
-
-    const auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
-        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
-    };
-    const bool prepared =
-        prepare("BEGIN IMMEDIATE", &database->begin) && prepare("COMMIT", &database->commit) &&
-        prepare("ROLLBACK", &database->rollback) && prepare("DELETE FROM prefs", &database->clear) &&
-        prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                &database->upsert);
-    if (!prepared)
+    if (blank && (sqlite3_exec(db, createSchema().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+                  !database->prepareStatements()))
         return failOnError();
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     database->checkpointer = Checkpointer::start(db, database->path);
@@ -486,6 +483,17 @@ bool Prefs::Database::loadRows(sqlite3* db, Map& values, std::vector<std::string
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
+}
+
+bool Prefs::Database::prepareStatements() {
+    const auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
+    };
+    return prepare("BEGIN IMMEDIATE", &begin) && prepare("COMMIT", &commit) &&
+           prepare("ROLLBACK", &rollback) && prepare("DELETE FROM prefs", &clear) &&
+           prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                   &upsert);
 }
 
 bool Prefs::Database::step(sqlite3_stmt* stmt, std::string& fault) {
