@@ -4,6 +4,7 @@
 
 #include "app/options.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 

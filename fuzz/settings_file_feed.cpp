@@ -5,7 +5,9 @@
 
 #include "platform/prefs.h"
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

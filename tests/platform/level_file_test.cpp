@@ -83,6 +83,65 @@ TEST(LevelFile, EachBadFileGivesOneMessageNamingTheFileThePlaceAndTheFault) {
     }
 }
 
+/// `depth` objects, each the only child of the one before, ids o0, o1, ...
+std::string nestedObjects(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i)
+        text += R"({"id": "o)" + std::to_string(i) + R"(", "children": [)";
+    for (int i = 0; i < depth; ++i)
+        text += "]}";
+    return text + "]}";
+}
+
+/// One object whose camera's field holds a list in a list ... `depth` deep.
+std::string nestedValue(int depth) {
+    return R"({"objects": [{"id": "a", "components": [{"type": "Camera", "fov": )" + std::string(depth, '[') +
+           std::string(depth, ']') + "}]}]}";
+}
+
+/// The message of a bad level text, like `faultOf` for a file.
+std::string faultOfText(const std::string& text) {
+    auto document = parseLevelText(text, "deep.json");
+    if (!document)
+        return document.error();
+    auto scene = buildLevel(*document, "deep");
+    return scene ? std::string("(no fault)") : scene.error();
+}
+
+// Nesting beyond any level's needs is a message, not a walk so deep that it runs out of stack: the loader
+// reads values and objects recursively.
+TEST(LevelFile, NestingTooDeepIsRefusedWithAMessage) {
+    std::string place34 = "objects[0]";
+    for (int i = 0; i < 33; ++i)
+        place34 += ".children[0]";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string place;
+        const char* fault;
+    } cases[] = {
+        {"objects nested 100000 deep", nestedObjects(100000), "line 1, column 3460",
+         "arrays and objects nest deeper than 256 levels"},
+        {"a field value nested 100000 deep", nestedValue(100000), "line 1, column 318",
+         "arrays and objects nest deeper than 256 levels"},
+        {"objects nested 34 deep", nestedObjects(34), place34, "objects nest more than 32 levels deep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(faultOfText(c.text), "deep.json: " + c.place + ": " + c.fault);
+    }
+}
+
+TEST(LevelFile, NestingWithinTheLimitsLoads) {
+    // 33 levels of objects, and brackets inside a string (an escaped quote does not end it), which are not
+    // nesting.
+    const std::string brackets = std::string(300, '[') + "\\\"" + std::string(300, '{');
+    for (const std::string& text :
+         {nestedObjects(33), R"({"objects": [{"id": "a", "name": ")" + brackets + R"("}]})"}) {
+        EXPECT_EQ(faultOfText(text), "(no fault)");
+    }
+}
+
 TEST(LevelFile, MissingFileIsNamed) {
     EXPECT_EQ(faultOf(fixture("no_such_level.json")),
               fixture("no_such_level.json").string() + ": cannot open the level file");

@@ -23,6 +23,13 @@ using json = nlohmann::json;
 const std::unordered_set<std::string> kObjectKeys = {"id",         "name",     "tag",      "layer",
                                                      "active",     "position", "rotation", "scale",
                                                      "components", "children", "instance", "overrides"};
+// The deepest objects may sit, counting children and template copies inside copies: a level (0) is an
+// object in the file's list.
+constexpr int kMaxObjectDepth = 32;
+// The deepest arrays and objects may nest in the text. Values are read recursively, and no level that keeps
+// the object limit comes near it: two levels an object, a few more for its components' values.
+constexpr int kMaxJsonNesting = 256;
+
 const std::unordered_set<std::string> kOverrideKeys = {"name",     "tag",      "layer", "active",
                                                        "position", "rotation", "scale", "components"};
 
@@ -81,12 +88,15 @@ class Expander {
             error = label_ + ": " + place + ": " + fault;
     }
 
-    void index(const json& list, const std::string& place) {
+    void index(const json& list, const std::string& place, int depth) {
         for (size_t i = 0; i < list.size() && !error; ++i) {
             const std::string here = place + "[" + std::to_string(i) + "]";
             const json& o = list[i];
             if (!o.is_object())
                 return fail(here, "expected an object");
+            if (depth > kMaxObjectDepth)
+                return fail(here,
+                            "objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
             if (!o.contains("id") || !o["id"].is_string() || o["id"].get<std::string>().empty())
                 return fail(here, "missing id (a non-empty string)");
             const std::string id = o["id"];
@@ -114,7 +124,7 @@ class Expander {
             if (o.contains("children")) {
                 if (!o["children"].is_array())
                     return fail(here + ".children", "expected an array");
-                index(o["children"], here + ".children");
+                index(o["children"], here + ".children", depth + 1);
             }
         }
     }
@@ -122,7 +132,7 @@ class Expander {
     /// Expands one object entry. `prefix` is prepended to ids inside template copies ("cage2/").
     std::optional<Node> expand(const json& o, const std::string& place, const std::vector<Scope>& scopes,
                                const std::string& prefix, int depth) {
-        if (depth > 32) {
+        if (depth > kMaxObjectDepth) {
             fail(place, "templates nest too deep (an instance of itself?)");
             return std::nullopt;
         }
@@ -521,16 +531,35 @@ class FaultFinder final : public nlohmann::json_sax<json> {
     }
 };
 
-} // namespace
+/// Where the text's arrays and objects first nest deeper than kMaxJsonNesting: the offset of that bracket.
+/// Brackets inside strings do not count.
+std::optional<size_t> tooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if ((c == '[' || c == '{') && ++depth > kMaxJsonNesting) {
+            return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
 
-Result<LevelDocument> parseLevelText(std::string_view text, std::string label) {
-    json root = json::parse(text, nullptr, false);
-    if (!root.is_discarded())
-        return LevelDocument{std::move(label), std::move(root)};
-    FaultFinder fault;
-    json::sax_parse(text, &fault);
+/// "line L, column C" of the character at `offset`, both counted from 1.
+std::string lineAndColumn(std::string_view text, size_t offset) {
     size_t line = 1, column = 1;
-    for (size_t i = 0; i + 1 < fault.position && i < text.size(); ++i) {
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
             ++line;
             column = 1;
@@ -538,13 +567,29 @@ Result<LevelDocument> parseLevelText(std::string_view text, std::string label) {
             ++column;
         }
     }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+} // namespace
+
+Result<LevelDocument> parseLevelText(std::string_view text, std::string label) {
+    // Before parsing: the parser would take any depth, and what reads the values after it recurses.
+    if (const std::optional<size_t> at = tooDeepAt(text))
+        return Error{label + ": " + lineAndColumn(text, *at) + ": arrays and objects nest deeper than " +
+                     std::to_string(kMaxJsonNesting) + " levels"};
+    json root = json::parse(text, nullptr, false);
+    if (!root.is_discarded())
+        return LevelDocument{std::move(label), std::move(root)};
+    FaultFinder fault;
+    json::sax_parse(text, &fault);
     // Without the library's prefix: "[json.exception.parse_error.101] parse error at line 1, column 2: ".
     std::string what = fault.message;
     if (const auto cut = what.find("syntax error"); cut != std::string::npos)
         what.erase(0, cut);
     else if (const auto tag = what.find("] "); tag != std::string::npos)
         what.erase(0, tag + 2);
-    return Error{label + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+    // The parser counts characters read: the fault is at the last one.
+    return Error{label + ": " + lineAndColumn(text, fault.position == 0 ? 0 : fault.position - 1) +
                  ": broken JSON (" + what + ")"};
 }
 
@@ -575,7 +620,7 @@ Result<std::unique_ptr<Scene>> buildLevel(const LevelDocument& document, std::st
         return Error{label + ": objects: expected an array of objects"};
 
     Expander expander(label);
-    expander.index(root["objects"], "objects");
+    expander.index(root["objects"], "objects", 0);
     std::vector<Node> nodes;
     for (size_t i = 0; i < root["objects"].size() && !expander.error; ++i) {
         auto n = expander.expand(root["objects"][i], "objects[" + std::to_string(i) + "]", {}, "", 0);
