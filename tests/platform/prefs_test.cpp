@@ -441,6 +441,13 @@ TEST_F(PrefsTest, UnusableFileIsSetAsideAndTheStoreStartsEmpty) {
                            "CREATE TABLE prefs (key TEXT, kind INTEGER, value);"
                            "INSERT INTO prefs VALUES ('coins', 1, 5);");
          }},
+        {"a newer SQLite file format",
+         [&](const fs::path& file) {
+             ownFile(file, 2);
+             std::string bytes = readBytes(file);
+             bytes[18] = 3; // the file format version that writing needs
+             writeBytes(file, bytes);
+         }},
         {"a damaged page",
          [&](const fs::path& file) {
              ownFile(file, 400);

@@ -401,6 +401,10 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
         if (*report != "ok")
             return fail("integrity check failed: " + oneLine(*report));
     }
+    // Only once it has read the file's header does SQLite know whether it may write to it: a file that says
+    // it is of a newer file format is read but takes no writes, and no progress would ever be saved into it.
+    if (!database->readOnly && sqlite3_db_readonly(db, "main") == 1)
+        return fail("a newer SQLite file format, which this game cannot write");
 
     if (database->readOnly) {
         if (!blank && !loadRows(db, attempt.values, attempt.skipped, attempt.fault))
