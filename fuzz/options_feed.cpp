@@ -40,6 +40,7 @@ Breach feedOptions(Input input) {
         start = end + 1;
     }
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);

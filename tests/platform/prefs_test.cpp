@@ -448,6 +448,11 @@ TEST_F(PrefsTest, UnusableFileIsSetAsideAndTheStoreStartsEmpty) {
              bytes[18] = 3; // the file format version that writing needs
              writeBytes(file, bytes);
          }},
+        {"a record that claims more than SQLite can allocate",
+         [](const fs::path& file) {
+             writeBytes(file, readBytes(fs::path(TIDYZOO_TEST_FIXTURES) / "fuzz" / "settings_file" /
+                                        "record_past_memory.db"));
+         }},
         {"a damaged page",
          [&](const fs::path& file) {
              ownFile(file, 400);

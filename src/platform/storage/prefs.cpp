@@ -100,12 +100,13 @@ std::string uriOf(const fs::path& file, const char* query) {
     return uri + '?' + query;
 }
 
-// Errors that say nothing about the file's contents: it stays where it is.
+// Errors that say nothing about the file's contents: it stays where it is. Running out of memory is not one:
+// SQLite answers a damaged record that claims more bytes than it can allocate with SQLITE_NOMEM, and a
+// settings file of a few kilobytes is no reason for a machine to run out of memory.
 bool isEnvironmental(int code) {
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
     case SQLITE_FULL:
     case SQLITE_INTERRUPT:
         return true;
