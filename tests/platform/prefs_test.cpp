@@ -453,6 +453,11 @@ TEST_F(PrefsTest, UnusableFileIsSetAsideAndTheStoreStartsEmpty) {
              writeBytes(file, readBytes(fs::path(TIDYZOO_TEST_FIXTURES) / "fuzz" / "settings_file" /
                                         "record_past_memory.db"));
          }},
+        {"a damaged file that holds no table",
+         [](const fs::path& file) {
+             writeBytes(file, readBytes(fs::path(TIDYZOO_TEST_FIXTURES) / "fuzz" / "settings_file" /
+                                        "damaged_blank.db"));
+         }},
         {"a damaged page",
          [&](const fs::path& file) {
              ownFile(file, 400);

@@ -391,17 +391,16 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file) {
     if (!applicationId || !version || !objects)
         return failOnError();
     const bool blank = *applicationId == 0 && *version == 0 && *objects == 0;
-    if (!blank) {
-        if (*applicationId != kApplicationId)
-            return fail("not a settings file of this game");
-        if (*version != kFormatVersion)
-            return fail("unknown settings format version " + std::to_string(*version));
-        const std::optional<std::string> report = queryText(db, "PRAGMA integrity_check");
-        if (!report)
-            return failOnError();
-        if (*report != "ok")
-            return fail("integrity check failed: " + oneLine(*report));
-    }
+    if (!blank && *applicationId != kApplicationId)
+        return fail("not a settings file of this game");
+    if (!blank && *version != kFormatVersion)
+        return fail("unknown settings format version " + std::to_string(*version));
+    // A blank file too: its schema is written into it below, and a damaged one must be set aside as it was.
+    const std::optional<std::string> report = queryText(db, "PRAGMA integrity_check");
+    if (!report)
+        return failOnError();
+    if (*report != "ok")
+        return fail("integrity check failed: " + oneLine(*report));
     // Only once it has read the file's header does SQLite know whether it may write to it: a file that says
     // it is of a newer file format is read but takes no writes, and no progress would ever be saved into it.
     if (!database->readOnly && sqlite3_db_readonly(db, "main") == 1)
