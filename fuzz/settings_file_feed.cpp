@@ -71,7 +71,7 @@ Breach readingFault(const Prefs& prefs) {
         const PrefEntry& e = entries[i];
         if (i > 0 && !(entries[i - 1].key < e.key))
             return "entries not in key order, or a key twice";
-        if (prefs.getInt(e.key, e.intValue + 1) != e.intValue ||
+        if (prefs.getInt(e.key, ~e.intValue) != e.intValue ||
             std::bit_cast<std::uint32_t>(prefs.getFloat(e.key)) != std::bit_cast<std::uint32_t>(e.floatValue))
             return "an entry that reads differently by its key";
     }
