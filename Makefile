@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build run install test test-asan test-arm64 check check-format check-portable check-tidy format bench \
-	soak clean
+	soak fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -73,6 +73,13 @@ KILLS ?= 1000
 soak: build
 	scripts/bot-soak build/$(PRESET)/src/tidyzoo
 	build/$(PRESET)/tests/kill_storm --kills "$(KILLS)"
+
+# The libFuzzer programs (clang, the fuzz preset), each for FUZZ_SECONDS, JOBS at a time (docs/fuzzing.md).
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/run-fuzz build/fuzz
 
 clean:
 	rm -rf build

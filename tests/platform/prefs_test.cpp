@@ -427,6 +427,37 @@ TEST_F(PrefsTest, UnusableFileIsSetAsideAndTheStoreStartsEmpty) {
              ownFile(file, 3);
              execSql(file, "UPDATE prefs SET kind = 9 WHERE key = 'key1'");
          }},
+        // Written by an older copy in rollback-journal mode: switching such a file to WAL mode would write
+        // to it, so each fault that sets it aside must be found first.
+        {"a table without its value column",
+         [&](const fs::path& file) {
+             ownFile(file, 2);
+             execSql(file, "PRAGMA journal_mode = DELETE; ALTER TABLE prefs RENAME COLUMN value TO worth;");
+         }},
+        {"a table whose keys are not unique",
+         [&](const fs::path& file) {
+             ownFile(file, 2);
+             execSql(file, "PRAGMA journal_mode = DELETE; DROP TABLE prefs;"
+                           "CREATE TABLE prefs (key TEXT, kind INTEGER, value);"
+                           "INSERT INTO prefs VALUES ('coins', 1, 5);");
+         }},
+        {"a newer SQLite file format",
+         [&](const fs::path& file) {
+             ownFile(file, 2);
+             std::string bytes = readBytes(file);
+             bytes[18] = 3; // the file format version that writing needs
+             writeBytes(file, bytes);
+         }},
+        {"a record that claims more than SQLite can allocate",
+         [](const fs::path& file) {
+             writeBytes(file, readBytes(fs::path(TIDYZOO_TEST_FIXTURES) / "fuzz" / "settings_file" /
+                                        "record_past_memory.db"));
+         }},
+        {"a damaged file that holds no table",
+         [](const fs::path& file) {
+             writeBytes(file, readBytes(fs::path(TIDYZOO_TEST_FIXTURES) / "fuzz" / "settings_file" /
+                                        "damaged_blank.db"));
+         }},
         {"a damaged page",
          [&](const fs::path& file) {
              ownFile(file, 400);

@@ -98,12 +98,13 @@ std::string uriOf(const fs::path& file, const char* query) {
     return uri + '?' + query;
 }
 
-// Errors that say nothing about the file's contents: it stays where it is.
+// Errors that say nothing about the file's contents: it stays where it is. Running out of memory is not one:
+// SQLite answers a damaged record that claims more bytes than it can allocate with SQLITE_NOMEM, and a
+// settings file of a few kilobytes is no reason for a machine to run out of memory.
 bool isEnvironmental(int code) {
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
     case SQLITE_FULL:
     case SQLITE_INTERRUPT:
         return true;
@@ -334,6 +335,8 @@ struct Prefs::Database {
     /// Reads every row into `values`; a row whose value does not fit its kind is left out with a message
     /// in `skipped`. False on an error or a fault (then in `fault`) that makes the file unusable.
     static bool loadRows(sqlite3* db, Map& values, std::vector<std::string>& skipped, std::string& fault);
+    /// Prepares the statements `write` runs; false when the file's table does not take them.
+    bool prepareStatements();
 };
 
 Prefs::Database::Attempt Prefs::Database::open(const fs::path& file, std::chrono::milliseconds lockWait) {
@@ -395,17 +398,20 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file, std::chrono
     if (!objects)
         return failOnError();
     const bool blank = *applicationId == 0 && *version == 0 && *objects == 0;
-    if (!blank) {
-        if (*applicationId != kApplicationId)
-            return fail("not a settings file of this game");
-        if (*version != kFormatVersion)
-            return fail("unknown settings format version " + std::to_string(*version));
-        const std::optional<std::string> report = queryText(db, "PRAGMA integrity_check");
-        if (!report)
-            return failOnError();
-        if (*report != "ok")
-            return fail("integrity check failed: " + oneLine(*report));
-    }
+    if (!blank && *applicationId != kApplicationId)
+        return fail("not a settings file of this game");
+    if (!blank && *version != kFormatVersion)
+        return fail("unknown settings format version " + std::to_string(*version));
+    // A blank file too: its schema is written into it below, and a damaged one must be set aside as it was.
+    const std::optional<std::string> report = queryText(db, "PRAGMA integrity_check");
+    if (!report)
+        return failOnError();
+    if (*report != "ok")
+        return fail("integrity check failed: " + oneLine(*report));
+    // Only once it has read the file's header does SQLite know whether it may write to it: a file that says
+    // it is of a newer file format is read but takes no writes, and no progress would ever be saved into it.
+    if (!database->readOnly && sqlite3_db_readonly(db, "main") == 1)
+        return fail("a newer SQLite file format, which this game cannot write");
 
     if (database->readOnly) {
         if (!blank && !loadRows(db, attempt.values, attempt.skipped, attempt.fault))
@@ -416,6 +422,14 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file, std::chrono
         return attempt;
     }
 
+    // Whatever can find the file unusable is read before the switch to WAL mode writes to it: a file that is
+    // set aside must be the file as it was.
+    if (!blank) {
+        if (!loadRows(db, attempt.values, attempt.skipped, attempt.fault))
+            return attempt.fault.empty() ? failOnError() : fail(attempt.fault);
+        if (!database->prepareStatements())
+            return failOnError();
+    }
     const std::optional<std::string> mode = queryText(db, "PRAGMA journal_mode = WAL");
     if (!mode)
         return failOnError();
@@ -425,21 +439,8 @@ Prefs::Database::Attempt Prefs::Database::open(const fs::path& file, std::chrono
     }
     if (sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return failOnError();
-    if (blank && sqlite3_exec(db, createSchema().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failOnError();
-    if (!loadRows(db, attempt.values, attempt.skipped, attempt.fault))
-        return attempt.fault.empty() ? failOnError() : fail(attempt.fault);
-
-    const auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
-        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
-    };
-    const bool prepared =
-        prepare("BEGIN IMMEDIATE", &database->begin) && prepare("COMMIT", &database->commit) &&
-        prepare("ROLLBACK", &database->rollback) && prepare("DELETE FROM prefs", &database->clear) &&
-        prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                &database->upsert);
-    if (!prepared)
+    if (blank && (sqlite3_exec(db, createSchema().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+                  !database->prepareStatements()))
         return failOnError();
     sqlite3_busy_timeout(db, static_cast<int>(kFrameLockWait.count()));
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -494,6 +495,17 @@ bool Prefs::Database::loadRows(sqlite3* db, Map& values, std::vector<std::string
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
+}
+
+bool Prefs::Database::prepareStatements() {
+    const auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
+    };
+    return prepare("BEGIN IMMEDIATE", &begin) && prepare("COMMIT", &commit) &&
+           prepare("ROLLBACK", &rollback) && prepare("DELETE FROM prefs", &clear) &&
+           prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                   &upsert);
 }
 
 bool Prefs::Database::step(sqlite3_stmt* stmt, std::string& fault) {
