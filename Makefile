@@ -51,9 +51,11 @@ check-tidy: deps
 bench: build
 	scripts/run-benchmarks build/$(PRESET)
 
-# The built-in player for 20 seeds of ten game minutes and one of thirty, with what each run bought.
+# The built-in player for 20 seeds of ten game minutes and one of thirty, with what each run bought; then eight
+# game hours in the sanitized build with the invariant checker on.
 soak: build
-	scripts/bot-soak build/$(PRESET)/src/tidyzoo
+	$(MAKE) build PRESET=asan
+	scripts/bot-soak build/$(PRESET)/src/tidyzoo build/asan/src/tidyzoo
 
 clean:
 	rm -rf build

@@ -65,7 +65,7 @@ int runHeadless(const Options& options) {
         }
     }
     engine.prefs().flush();
-    return 0;
+    return s.endStatus();
 }
 
 /// Frame-time figures: N rendered frames of the main level, the whole frame and the render part alone.
@@ -227,7 +227,7 @@ int runWindow(const Options& options) {
         window->swap();
     }
     engine.prefs().flush();
-    return 0;
+    return s.endStatus();
 }
 
 } // namespace

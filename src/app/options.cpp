@@ -80,6 +80,8 @@ ParsedOptions parseOptions(int argc, char** argv) {
             ->type_name("N");
 
     app.add_flag("--mute", o.mute, "No sound at all (the stored setting Sound 0 does the same)");
+    app.add_flag("--check-invariants", o.checkInvariants,
+                 "Check the game's invariants every game second and stop at the first one broken");
 
     CLI::App* prefs = app.add_subcommand("prefs", "Show or change the stored settings");
     prefs->add_option("action", o.prefsAction, "list | get KEY | set KEY int|float VALUE | wipe")

@@ -25,6 +25,8 @@ struct Options {
     int height = 960;
     std::optional<int> benchFrames;
     bool mute = false;
+    /// Stop at the first broken invariant of the run (soak runs; `InvariantChecker`).
+    bool checkInvariants = false;
 
     // --- tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe
     // ----------------------------------------

@@ -79,12 +79,27 @@ RunSetup prepareRun(const Options& options) {
         s.bot = std::make_unique<BotPlayer>();
     if (s.bot && s.player)
         s.watchedBot = std::make_unique<WatchedBot>(*s.bot, *s.player);
+    if (options.checkInvariants)
+        s.checker = std::make_unique<InvariantChecker>(s.drivingInput(), [] { return scenes().active(); });
     setScreen({options.width, options.height});
     setLogTimestamps(options.timestamps);
     return s;
 }
 
 FrameInput* RunSetup::frameInput() const {
+    if (checker)
+        return checker.get();
+    return drivingInput();
+}
+
+int RunSetup::endStatus() const {
+    if (!checker)
+        return 0;
+    checker->runEnded(engine->elapsed());
+    return checker->broken() ? 1 : 0;
+}
+
+FrameInput* RunSetup::drivingInput() const {
     if (watchedBot)
         return watchedBot.get();
     if (bot)
