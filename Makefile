@@ -67,11 +67,13 @@ check-tidy: deps
 bench: build
 	scripts/run-benchmarks build/$(PRESET)
 
-# The built-in player for 20 seeds of ten game minutes and one of thirty, with what each run bought; then
-# 1,000 kills of runs that spend coins, the settings file checked after each (KILLS=N for another count).
+# The built-in player for 20 seeds of ten game minutes and one of thirty, with what each run bought; eight game
+# hours in the sanitized build with the invariant checker on; then 1,000 kills of runs that spend coins, the
+# settings file checked after each (KILLS=N for another count).
 KILLS ?= 1000
 soak: build
-	scripts/bot-soak build/$(PRESET)/src/tidyzoo
+	$(MAKE) build PRESET=asan
+	scripts/bot-soak build/$(PRESET)/src/tidyzoo build/asan/src/tidyzoo
 	build/$(PRESET)/tests/kill_storm --kills "$(KILLS)"
 
 # The libFuzzer programs (clang, the fuzz preset), each for FUZZ_SECONDS, JOBS at a time (docs/fuzzing.md).

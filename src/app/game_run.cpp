@@ -29,11 +29,6 @@
 namespace tz {
 namespace {
 
-/// The exit status of a run that played to its end: 1 when its recording could not be written to the end.
-int recordingFailed(const RunSetup& s) {
-    return s.recorder && s.recorder->failed() ? 1 : 0;
-}
-
 /// Loads the first scene; false (with the message) when it cannot be built.
 bool start(Engine& engine, const char* scene) {
     if (auto ok = engine.scenes().load(scene); !ok) {
@@ -87,7 +82,7 @@ int runHeadless(const Options& options, std::optional<ScenarioScript> script) {
     engine.prefs().flush();
     if (times && !times->finish(engine.scenes().active()))
         return 1;
-    return recordingFailed(s);
+    return s.endStatus();
 }
 
 /// Frame-time figures: N rendered frames of the main level, the whole frame and the render part alone.
@@ -246,7 +241,7 @@ int runWindow(const Options& options, std::optional<ScenarioScript> script) {
         window->swap();
     }
     engine.prefs().flush();
-    return recordingFailed(s);
+    return s.endStatus();
 }
 
 } // namespace

@@ -87,6 +87,8 @@ ParsedOptions parseOptions(int argc, char** argv) {
     app.add_flag("--gles", o.gles,
                  "Headless pictures and frame figures on OpenGL ES 3.0, as a phone draws them, in place of "
                  "desktop OpenGL");
+    app.add_flag("--check-invariants", o.checkInvariants,
+                 "Check the game's invariants every game second and stop at the first one broken");
 
     CLI::App* prefs = app.add_subcommand("prefs", "Show or change the stored settings");
     prefs->add_option("action", o.prefsAction, "list | get KEY | set KEY int|float VALUE | wipe")

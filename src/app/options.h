@@ -32,6 +32,8 @@ struct Options {
     std::optional<std::filesystem::path> frameTimes;
     double frameTimesEvery = 60.0; ///< [Units: s]
     bool gles = false;
+    /// Stop at the first broken invariant of the run (soak runs; `InvariantChecker`).
+    bool checkInvariants = false;
 
     // --- tidyzoo prefs list | get KEY | set KEY int|float VALUE | wipe
     // ----------------------------------------

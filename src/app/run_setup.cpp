@@ -118,6 +118,8 @@ RunSetup prepareRun(const Options& options, std::optional<ScenarioScript> script
         s.watchedBot = std::make_unique<WatchedBot>(*s.bot, *s.player);
     if (s.recorder)
         s.recorder->recorded = s.played();
+    if (options.checkInvariants) // around whatever drives the frames
+        s.checker = std::make_unique<InvariantChecker>(s.frameInput(), [] { return scenes().active(); });
     setScreen({options.width, options.height});
     setLogTimestamps(options.timestamps);
     return s;
@@ -132,7 +134,17 @@ FrameInput* RunSetup::played() const {
 }
 
 FrameInput* RunSetup::frameInput() const {
+    if (checker)
+        return checker.get();
     return recorder ? recorder.get() : played();
+}
+
+int RunSetup::endStatus() const {
+    const bool recordingFailed = recorder && recorder->failed();
+    if (!checker)
+        return recordingFailed ? 1 : 0;
+    checker->runEnded(engine->elapsed());
+    return checker->broken() || recordingFailed ? 1 : 0;
 }
 
 } // namespace tz

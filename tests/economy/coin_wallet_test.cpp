@@ -173,16 +173,18 @@ TEST_F(CoinWalletTest, AFullPileHoldsTheNextCoinForThreeSecondsAndKeepsItsCoinsW
     EXPECT_EQ(value(*pile().child(0)), 10);
 }
 
-TEST_F(CoinWalletTest, AHeldCoinTouchedDuringItsHoldIsPooledOnce) {
+TEST_F(CoinWalletTest, AHeldCoinTouchedDuringItsHoldIsNotCollected) {
     fillPile();
     GameObject& held = *wallet().coinsQueue.front();
     pay(CoinManager::kAmountPerCoin);
     f.run(1.0f);
     wallet().animateMoney(&held);
-    EXPECT_EQ(pooled(held), 1);
+    EXPECT_TRUE(held.activeSelf()) << "it is still shown";
+    EXPECT_EQ(pooled(held), 0);
     f.run(2.5f);
-    EXPECT_EQ(pooled(held), 1) << "the end of the hold does not queue it again";
-    EXPECT_EQ(stored(), 410);
+    EXPECT_FALSE(held.activeSelf());
+    EXPECT_EQ(pooled(held), 1) << "the end of the hold takes it back";
+    EXPECT_EQ(stored(), 400) << "its payment was never laid: it credits nothing";
 }
 
 TEST_F(CoinWalletTest, ACoinTheKeeperWalksOverIsCreditedWhenItsFlightLands) {

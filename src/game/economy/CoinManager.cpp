@@ -52,6 +52,24 @@ void CoinManager::setCoins(int v) {
 }
 
 void CoinManager::deductCoin(int amount) {
+    if (watcher)
+        watcher->paid(-amount);
+    addToTotal(amount);
+}
+
+void CoinManager::payUnshown(int coins) {
+    if (watcher)
+        watcher->paid(coins);
+    prefs().setInt(keys::TotalCoins.name, storedTotal() - coins);
+}
+
+void CoinManager::credit(const GameObject* coin, int value) {
+    if (watcher)
+        watcher->credited(coin, value);
+    addToTotal(value);
+}
+
+void CoinManager::addToTotal(int amount) {
     prefs().setInt(keys::TotalCoins.name, amount + storedTotal());
     showTotal();
 }
@@ -63,6 +81,13 @@ void CoinManager::showTotal() {
 
 void CoinManager::animateMoney(GameObject* g) {
     assert(g && target && "a collected coin flies to the counter's point");
+    // A held coin (under the wallet, not in a pile) stands for a payment the full pile did not take: its
+    // value was never laid, and the end of its hold takes it back wherever it has gone by then, so that
+    // pooling it here would let a later payment lay it into a pile from which the hold then removes it.
+    if (g->parent() == gameObject())
+        return;
+    if (watcher)
+        watcher->collected(*g);
     if (animatedMoneyQueue.empty())
         PrepareMoneyForAnimation(kPoolGrowth); // the touched coin stays (inactive) under its pile
     else
@@ -88,7 +113,7 @@ void CoinManager::animateMoney(GameObject* g) {
             }
             // The coin's value as it is when the flight lands.
             const Moeny* value = collected ? collected->getComponent<Moeny>() : nullptr;
-            self->deductCoin(value ? value->money : 0);
+            self->credit(collected.get(), value ? value->money : 0);
             playSound(Sound::CoinLanded);
         });
 }
@@ -117,6 +142,8 @@ void CoinManager::AddCoins(GameObject* collectedCoinPosition, int amount, GameOb
         if (Moeny* first = parentObject->child(0)->getComponent<Moeny>())
             first->money = kCoinValue;
         coin->setPosition(collectedCoinPosition->position());
+        if (watcher)
+            watcher->laid(*coin);
         if (poolWasEmpty)
             continue; // a coin from a refilled pool is not scattered
         glm::vec3 local = coin->localPosition();
@@ -148,8 +175,7 @@ void CoinManager::PrepareMoneyForAnimation(int coinNo) {
 
 void CoinManager::poolCoin(GameObject* g) {
     g->setActive(false);
-    // The pool refuses a coin it already holds: a held coin touched during its 3 s is pooled by the touch,
-    // and the end of the hold must not queue it a second time.
+    // The pool refuses a coin it already holds: queued twice, one coin could be laid twice at once.
     if (std::find(coinsQueue.begin(), coinsQueue.end(), Ref<GameObject>(g)) == coinsQueue.end())
         coinsQueue.push_back(g);
 }

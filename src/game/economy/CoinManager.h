@@ -2,6 +2,7 @@
 // The coin wallet: every change of the stored coin balance goes through it, and it owns the coin objects:
 // world coins that paying visitors leave in a cage's pile, and screen coins that fly to the counter when the
 // keeper collects a world coin. Both kinds are pooled, made when the level starts and never destroyed.
+#include "economy/CoinWatcher.h"
 #include "platform/component.h"
 #include "platform/recycling_heap.h"
 #include "platform/routine.h"
@@ -17,6 +18,8 @@ class CoinManager final : public Behaviour {
   public:
     /// The first wallet created; a later one does not replace it.
     static inline Ref<CoinManager> _instance;
+    /// Told of every coin laid, collected and credited and every payment, by every wallet; none by default.
+    static inline CoinWatcher* watcher = nullptr;
     /// The coin counter: the stored total as a plain integer.
     Ref<TextLabel> mainUIText;
     /// The screen coin template.
@@ -55,14 +58,21 @@ class CoinManager final : public Behaviour {
     void setCoins(int v);
     /// Adds `amount` (negative to spend) to the stored total and shows it. No bound, no check.
     void deductCoin(int amount);
+    /// Takes `coins` from the stored total without showing it on the counter, as an unlock spot's step does
+    /// (the counter catches up at the next change it shows); with or without a wallet in the scene.
+    static void payUnshown(int coins);
     /// Returns a touched world coin to the pool and flies a screen coin to the counter; the coin's value is
-    /// credited when the flight lands.
+    /// credited when the flight lands. A coin held at a full pile is only shown: touching it takes nothing.
     void animateMoney(GameObject* g);
     /// Lays one world coin per 5 of `amount` into the pile under `parentObject`.
     void AddCoins(GameObject* collectedCoinPosition, int amount, GameObject* parentObject, bool isLeft,
                   float min, float max);
 
   private:
+    /// Adds a landed flight's `value` to the stored total. [Units: coins]
+    void credit(const GameObject* coin, int value);
+    /// Adds `amount` to the stored total and shows it. [Units: coins]
+    void addToTotal(int amount);
     /// Shows the stored total on the counter.
     void showTotal();
     /// Makes a world coin inactive and queues it on the pool, unless the pool holds it already.

@@ -1,5 +1,6 @@
 #include "economy/UnlockSpotManager.h"
 
+#include "economy/CoinManager.h"
 #include "economy/UnlockPrice.h"
 #include "frame/GameManager.h"
 #include "frame/StoredKeys.h"
@@ -93,7 +94,7 @@ void UnlockSpotManager::TestFunction() {
     priceCoins = prefs().getInt(unlock::remainingPriceKey(self), 0);
     if (priceText)
         priceText->text = std::to_string(priceCoins);
-    prefs().setInt(keys::TotalCoins.name, coins - unlock::kStepCoins);
+    CoinManager::payUnshown(unlock::kStepCoins);
     totalCoins = balance();
     if (GameManager::_instance && GameManager::_instance->totalCoinstxt)
         GameManager::_instance->totalCoinstxt->text = std::to_string(balance());

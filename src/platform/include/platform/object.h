@@ -5,6 +5,7 @@
 #include "platform/handle.h"
 #include "platform/recycling_heap.h"
 
+#include <cassert>
 #include <cstddef>
 #include <type_traits>
 
@@ -52,8 +53,10 @@ template <typename T> class Ref {
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const { return static_cast<T*>(ObjectTable::find(handle_)); }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    /// Following a reference to a destroyed object (or to none) is a fault of the caller, which must test
+    /// the reference first; builds with assertions stop there and say so.
+    T* operator->() const { return followed(); }
+    T& operator*() const { return *followed(); }
     explicit operator bool() const { return get() != nullptr; }
     ObjectHandle handle() const { return handle_; }
 
@@ -61,6 +64,12 @@ template <typename T> class Ref {
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
   private:
+    T* followed() const {
+        T* target = get();
+        assert(target && "a reference to a destroyed object (or to none) was followed");
+        return target;
+    }
+
     ObjectHandle handle_;
 };
 
