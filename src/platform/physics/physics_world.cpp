@@ -359,8 +359,10 @@ struct PhysicsWorld::Impl {
         std::uint64_t firstKey, secondKey;
         ColliderId first, second;
 
-        auto order() const { return std::tie(firstKey, secondKey, first, second); }
-        bool operator<(const Pair& o) const { return order() < o.order(); }
+        // Always inlined, as the few small helpers of every step's pair tests below: this file is large
+        // enough that GCC stops inlining them on its own, which costs a tenth of a crowded step.
+        [[gnu::always_inline]] auto order() const { return std::tie(firstKey, secondKey, first, second); }
+        [[gnu::always_inline]] bool operator<(const Pair& o) const { return order() < o.order(); }
         bool operator==(const Pair& o) const { return first == o.first && second == o.second; }
     };
     struct PairFilter final : btOverlapFilterCallback {
@@ -437,11 +439,11 @@ struct PhysicsWorld::Impl {
         return c.solid() && !onDynamicBody(c) && (body.collidesWith & layerBit(c.desc.layer)) != 0;
     }
 
-    btTransform bodyTransform(const Body& b) const {
+    [[gnu::always_inline]] btTransform bodyTransform(const Body& b) const {
         return b.kind == BodyKind::Dynamic ? b.rigid->getWorldTransform() : toBt(b.pose);
     }
     /// The shape's frame relative to the collider's body, or to the world without a body.
-    static btTransform shapeFrame(const Collider& c) {
+    [[gnu::always_inline]] static btTransform shapeFrame(const Collider& c) {
         return toBt(c.desc.localPose) * btTransform(btQuaternion::getIdentity(), toBt(c.desc.center));
     }
     void place(Collider& c) {
@@ -691,7 +693,7 @@ struct PhysicsWorld::Impl {
         return p;
     }
 
-    Round round(const Collider& c) const {
+    [[gnu::always_inline]] Round round(const Collider& c) const {
         const btTransform& frame = c.object->getWorldTransform();
         if (c.desc.shape.kind == ShapeKind::Sphere) {
             return {frame.getOrigin(), frame.getOrigin(), c.desc.shape.radius};
