@@ -36,8 +36,6 @@ constexpr int kFormatVersion = 1;
 constexpr int kKindInt = 1;
 constexpr int kKindFloat = 2;
 
-constexpr std::chrono::milliseconds kFrameLockWait = Prefs::kFrameLockWait;
-
 // The WAL's length from which it is copied back into the database (SQLite's own default). [Units: pages]
 constexpr int kCheckpointPages = 1000;
 // A writer that never pauses can outrun the background copy, which then never reaches the log's end (the
