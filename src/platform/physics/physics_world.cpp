@@ -603,7 +603,7 @@ struct PhysicsWorld::Impl {
         // Objects, not their proxies: a body frozen or thawed later in the step gets new proxies.
         btCollisionObject* a;
         btCollisionObject* b;
-        bool colliders; // a pair of two colliders, with its touching result in `pair`
+        bool colliders; // a pair of two colliders, `pair`, and whether they touch
         bool touching;
         Pair pair;
     };
@@ -764,7 +764,7 @@ struct PhysicsWorld::Impl {
         if (unchanged && atRest(*a) && atRest(*b))
             impl.settling.push_back({static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                      static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject), true,
-                                     touching, touching ? impl.current.back() : Pair{}});
+                                     touching, touching ? impl.current.back() : impl.makePair(ia, ib)});
     }
 
     PairEvent event(const Pair& p, bool enter) const {
