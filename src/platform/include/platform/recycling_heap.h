@@ -12,8 +12,7 @@ namespace tz {
 /// The one recycling heap of the program. Safe to use from any thread.
 std::pmr::memory_resource& recyclingHeap();
 
-/// An allocator for standard containers that draws on the recycling heap.
-template <typename T> using Recycled = std::pmr::polymorphic_allocator<T>;
+/// Standard containers draw on it as `std::pmr` containers made with `&recyclingHeap()`.
 
 /// A `new` and `delete` for a class whose objects should come from the recycling heap (derived classes
 /// inherit them; the sized `delete` gets the size of the object's own class through its virtual destructor).
