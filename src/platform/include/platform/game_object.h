@@ -27,8 +27,8 @@ class GameObject final : public Object {
     std::string name;
     std::string tag;
     int layer = 0;
-    /// The id this object has in its level file, or one made for a copy. Unique within the scene, and set by it
-    /// once: the scene finds objects by id through a view of this text, so nothing else changes it.
+    /// The id this object has in its level file, or one made for a copy. Unique within the scene, and set by
+    /// it once: the scene finds objects by id through a view of this text, so nothing else changes it.
     std::pmr::string id{&recyclingHeap()};
 
     // --- activation ---------------------------------------------------------------------------------
