@@ -1,5 +1,6 @@
 #include "physics/physics_world.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <btBulletDynamicsCommon.h>
@@ -25,6 +26,12 @@ namespace {
 // no contact points, only whether they touch: the near callback answers that with the exact overlap tests
 // below instead of Bullet's narrowphase, whose GJK is slow for capsules and boxes, keeps stale points and
 // loses precision against large boxes. Simulated pairs go on to Bullet.
+//
+// A settled dynamic body whose objects have no pair left in Bullet's pair cache is parked: it and its
+// colliders leave Bullet's world for a tree of our own, so that Bullet's walks over every object (islands,
+// bounds, kinematic state) no longer meet the hundreds of pieces of a zoo nobody cleans. Bullet finds an
+// object's new pairs only where the broadphase files or moves its bounds; there the broadphase asks the tree
+// first, and the parked bodies the bounds reach rejoin the world (still frozen) in time to be found.
 
 constexpr float kGravity = -9.81f;       // [Units: m/s^2]
 constexpr float kSkin = 0.01f;           // Gap a swept capsule keeps from what it hits. [Units: m]
@@ -136,6 +143,38 @@ class SleepAwareWorld final : public btDiscreteDynamicsWorld {
             body.setInterpolationWorldTransform(body.getWorldTransform());
         }
     }
+};
+
+/// Hears each object whose bounds the broadphase has filed or moved, before Bullet looks for its new pairs.
+class BoundsListener {
+  public:
+    virtual void boundsFiled(btBroadphaseProxy& proxy) = 0;
+
+  protected:
+    ~BoundsListener() = default;
+};
+
+/// Bullet's broadphase, telling a listener of every object whose bounds it files or moves: the places where
+/// an object may start to overlap another.
+class ListeningBroadphase final : public btDbvtBroadphase {
+  public:
+    explicit ListeningBroadphase(BoundsListener& listener) : listener_(listener) {}
+
+    btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* object,
+                                   int group, int mask, btDispatcher* dispatcher) override {
+        btBroadphaseProxy* proxy =
+            btDbvtBroadphase::createProxy(lo, hi, shapeType, object, group, mask, dispatcher);
+        listener_.boundsFiled(*proxy);
+        return proxy;
+    }
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
+                 btDispatcher* dispatcher) override {
+        btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+        listener_.boundsFiled(*proxy);
+    }
+
+  private:
+    BoundsListener& listener_;
 };
 
 // Overlap tests of two colliders' shapes in the world, exact up to kTouchTolerance. A sphere is a capsule
@@ -332,7 +371,7 @@ void putBulletOnRecyclingHeap() {
 
 } // namespace
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl final : BoundsListener {
     struct Collider {
         ColliderDesc desc;
         std::unique_ptr<btConvexInternalShape> shape;
@@ -340,6 +379,7 @@ struct PhysicsWorld::Impl {
         bool enabled = true;
         std::uint64_t placedInStep = 0; // The step during or before which it last moved or joined the world.
         std::uint32_t restingPairs = 0; // Its touching pairs kept out of Bullet's pair cache (`settle`).
+        std::int32_t cachedPairs = 0;   // Its pairs in Bullet's pair cache (`PairCounter`).
 
         bool solid() const { return !desc.trigger; }
     };
@@ -351,9 +391,11 @@ struct PhysicsWorld::Impl {
         // Dynamic bodies only:
         std::unique_ptr<btCompoundShape> compound; // The enabled solid colliders.
         std::unique_ptr<btRigidBody> rigid;
-        std::uint32_t solidLayers = 0;  // Layers of the enabled solid colliders.
-        std::uint32_t collidesWith = 0; // Layers that collide with any of them.
-        bool frozen = false;            // Settled: in the world as a static object (`freeze`).
+        std::uint32_t solidLayers = 0;    // Layers of the enabled solid colliders.
+        std::uint32_t collidesWith = 0;   // Layers that collide with any of them.
+        bool frozen = false;              // Settled: in the world as a static object (`freeze`)...
+        btDbvtNode* parkedLeaf = nullptr; // ...or out of it, parked (`park`).
+        std::int32_t cachedPairs = 0;     // The simulated object's pairs in Bullet's pair cache.
     };
     struct Pair {
         std::uint64_t firstKey, secondKey;
@@ -391,6 +433,30 @@ struct PhysicsWorld::Impl {
         const Collider& mover;
         std::vector<const Collider*> found;
     };
+    /// Counts each object's pairs in Bullet's pair cache, told by the cache of every pair it adds or removes.
+    struct PairCounter final : btOverlappingPairCallback {
+        explicit PairCounter(Impl& impl) : impl(impl) {}
+        btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+            impl.countPair(*a, 1);
+            impl.countPair(*b, 1);
+            return nullptr;
+        }
+        void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher*) override {
+            impl.countPair(*a, -1);
+            impl.countPair(*b, -1);
+            return nullptr;
+        }
+        void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+        Impl& impl;
+    };
+    /// Gathers the parked bodies whose bounds a box reaches.
+    struct ParkedReached final : btDbvt::ICollide {
+        explicit ParkedReached(std::vector<std::uint32_t>& found) : found(found) {}
+        void Process(const btDbvtNode* leaf) override {
+            found.push_back(static_cast<std::uint32_t>(leaf->dataAsInt));
+        }
+        std::vector<std::uint32_t>& found;
+    };
     struct Hit {
         btScalar fraction = 1;
         btVector3 normal{0, 0, 0}; // From the surface hit towards the mover.
@@ -398,6 +464,7 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&pairCounter);
         dispatcher.setNearCallback(&nearCallback);
         // Widens moving objects' broadphase bounds ahead of their motion, so that fewer steps rebuild their
         // pairs. [Units: the object's half size]
@@ -524,6 +591,98 @@ struct PhysicsWorld::Impl {
         b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
         world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         b.frozen = true;
+        parkable.push_back(static_cast<std::uint32_t>(b.rigid->getUserIndex()));
+    }
+
+    void countPair(const btBroadphaseProxy& proxy, std::int32_t change) {
+        const auto& object = *static_cast<const btCollisionObject*>(proxy.m_clientObject);
+        const auto index = static_cast<std::uint32_t>(object.getUserIndex());
+        if (object.getUserIndex2() == kColliderTag)
+            colliders.at(index).cachedPairs += change;
+        else
+            bodies.at(index).cachedPairs += change;
+    }
+
+    /// Parks the frozen bodies none of whose objects has a pair left in Bullet's pair cache: with no pair,
+    /// nothing of Bullet's step reaches them until new bounds reach them (`boundsFiled`).
+    void parkSettled() {
+        std::erase_if(parkable, [this](std::uint32_t index) {
+            Body& b = bodies.at(index);
+            if (!b.frozen || b.parkedLeaf)
+                return true; // thawed, or already parked (listed twice by a thaw and a new freeze)
+            std::int32_t pairs = b.cachedPairs;
+            for (std::uint32_t c : b.colliders)
+                pairs += colliders.at(c).cachedPairs;
+            if (pairs > 0)
+                return false;
+            park(b);
+            return true;
+        });
+    }
+
+    /// Takes a frozen body and its enabled colliders out of Bullet's world into `parked`, under the bounds
+    /// the broadphase held for them.
+    void park(Body& b) {
+        btVector3 lo = b.rigid->getBroadphaseHandle()->m_aabbMin;
+        btVector3 hi = b.rigid->getBroadphaseHandle()->m_aabbMax;
+        world.removeRigidBody(b.rigid.get());
+        for (std::uint32_t index : b.colliders) {
+            Collider& c = colliders.at(index);
+            if (!c.enabled)
+                continue;
+            lo.setMin(c.object->getBroadphaseHandle()->m_aabbMin);
+            hi.setMax(c.object->getBroadphaseHandle()->m_aabbMax);
+            world.removeRigidBody(c.object.get());
+        }
+        b.parkedLeaf = parked.insert(btDbvtVolume::FromMM(lo, hi), nullptr);
+        b.parkedLeaf->dataAsInt = b.rigid->getUserIndex();
+    }
+
+    /// Puts a parked body back into Bullet's world, frozen as it was; it parks again once its pairs settle.
+    void unpark(Body& b) {
+        parked.remove(b.parkedLeaf);
+        b.parkedLeaf = nullptr;
+        world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        for (std::uint32_t index : b.colliders) {
+            Collider& c = colliders.at(index);
+            if (c.enabled)
+                world.addRigidBody(c.object.get(), btBroadphaseProxy::AllFilter,
+                                   btBroadphaseProxy::AllFilter);
+        }
+        parkable.push_back(static_cast<std::uint32_t>(b.rigid->getUserIndex()));
+    }
+
+    /// Unparks the parked bodies within `volume` that could pair with `reacher`.
+    void unparkReached(const btDbvtVolume& volume, const btCollisionObject& reacher) {
+        if (!parked.m_root)
+            return;
+        reached.clear();
+        ParkedReached gather(reached);
+        parked.collideTV(parked.m_root, volume, gather);
+        for (std::uint32_t index : reached) {
+            Body& b = bodies.at(index);
+            bool pairs = shouldPair(reacher, *b.rigid);
+            for (std::uint32_t c : b.colliders)
+                pairs = pairs || shouldPair(reacher, *colliders.at(c).object);
+            if (pairs)
+                unpark(b);
+        }
+    }
+
+    /// Bullet is about to look for the new pairs of an object whose bounds it filed or moved: the parked
+    /// bodies those bounds reach rejoin the world first. A frozen body's own objects reach nothing new.
+    void boundsFiled(btBroadphaseProxy& proxy) override {
+        const auto& object = *static_cast<const btCollisionObject*>(proxy.m_clientObject);
+        const auto index = static_cast<std::uint32_t>(object.getUserIndex());
+        const bool frozen = object.getUserIndex2() == kColliderTag
+                                ? colliders.at(index).desc.body && onFrozenBody(colliders.at(index))
+                                : object.isStaticObject();
+        if (!frozen)
+            unparkReached(static_cast<const btDbvtProxy&>(proxy).leaf->volume, object);
+    }
+    bool onFrozenBody(const Collider& c) const {
+        const Body& b = bodyOf(c);
+        return b.frozen || b.parkedLeaf != nullptr;
     }
     /// A moving solid collider of a kinematic body that reaches a frozen body thaws it after the step, so
     /// that it is pushed as a sleeping body would be woken and pushed. Called for Bullet's own pairs.
@@ -542,6 +701,8 @@ struct PhysicsWorld::Impl {
 
     /// Wakes a dynamic body, thawing it first if it was frozen.
     void wake(Body& b) {
+        if (b.parkedLeaf)
+            unpark(b);
         if (b.frozen)
             rebuild(b);
         else
@@ -648,6 +809,25 @@ struct PhysicsWorld::Impl {
         std::inplace_merge(resting.begin(), middle, resting.end());
     }
 
+    /// A resting pair that Bullet found again, its colliders back in the world (`unpark`), goes on touching:
+    /// it leaves `resting` for `touching` without an enter. Takes such pairs out of the new pairs in
+    /// `scratch`.
+    void keepRejoinedTouching() {
+        rejoined.clear();
+        std::erase_if(scratch, [this](const Pair& p) {
+            if (colliders.get(p.first).restingPairs == 0 || colliders.get(p.second).restingPairs == 0 ||
+                !std::binary_search(resting.begin(), resting.end(), p))
+                return false;
+            rejoined.push_back(p);
+            return true;
+        });
+        if (rejoined.empty())
+            return;
+        std::erase_if(resting, [this](const Pair& p) {
+            return std::binary_search(rejoined.begin(), rejoined.end(), p) && countOut(p);
+        });
+    }
+
     /// Lowers the resting-pair counts of a pair leaving `resting`; true, for use in erase_if.
     bool countOut(const Pair& p) {
         --colliders.get(p.first).restingPairs;
@@ -663,9 +843,11 @@ struct PhysicsWorld::Impl {
         std::erase_if(resting, [&](const Pair& p) {
             if (p.first != id && p.second != id)
                 return false;
-            if (backInCache)
-                cache.addOverlappingPair(colliders.get(p.first).object->getBroadphaseHandle(),
-                                         colliders.get(p.second).object->getBroadphaseHandle());
+            btBroadphaseProxy* first = colliders.get(p.first).object->getBroadphaseHandle();
+            btBroadphaseProxy* second = colliders.get(p.second).object->getBroadphaseHandle();
+            // A parked partner that the move does not reach cannot touch it any more.
+            if (backInCache && first && second)
+                cache.addOverlappingPair(first, second);
             reawakened.push_back(p);
             return countOut(p);
         });
@@ -788,6 +970,7 @@ struct PhysicsWorld::Impl {
         scratch.clear();
         std::set_difference(current.begin(), current.end(), touching.begin(), touching.end(),
                             std::back_inserter(scratch));
+        keepRejoinedTouching();
         for (const Pair& p : scratch) {
             events.push_back(event(p, true));
         }
@@ -805,6 +988,7 @@ struct PhysicsWorld::Impl {
         shape.getAabb(to, toLo, toHi);
         lo.setMin(toLo);
         hi.setMax(toHi);
+        unparkReached(btDbvtVolume::FromMM(lo, hi), *mover.object);
         Blockers blockers(*this, mover);
         broadphase.aabbTest(lo, hi, blockers);
         const btVector3 direction = (to.getOrigin() - from.getOrigin()).normalized();
@@ -923,9 +1107,10 @@ struct PhysicsWorld::Impl {
 
     // Declared before the world, which still reaches them when it is destroyed.
     PairFilter filter{*this};
+    PairCounter pairCounter{*this};
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    ListeningBroadphase broadphase{*this};
     btSequentialImpulseConstraintSolver solver;
     btEmptyShape emptyShape;
     HandleTable<Collider, ColliderTag> colliders;
@@ -942,6 +1127,10 @@ struct PhysicsWorld::Impl {
     std::uint64_t stepCount = 0;        // Steps begun; the one running during a step.
     std::vector<std::uint32_t> thawing; // Frozen bodies a kinematic body pushed this step.
     std::vector<PairEvent> events;
+    btDbvt parked;                       // Parked bodies' bounds; leaf data: the body's slot.
+    std::vector<std::uint32_t> parkable; // Frozen bodies in the world, to be parked once their pairs settle.
+    std::vector<std::uint32_t> reached;  // Scratch of `unparkReached`.
+    std::vector<Pair> rejoined;          // Scratch of `keepRejoinedTouching`.
 };
 
 PhysicsWorld::PhysicsWorld() {
@@ -979,6 +1168,9 @@ BodyId PhysicsWorld::addBody(BodyKind kind, float mass, const Pose& pose) {
 void PhysicsWorld::removeBody(BodyId id) {
     Impl& w = *impl_;
     Impl::Body& body = w.bodies.get(id);
+    if (body.parkedLeaf)
+        w.unpark(body);
+    std::erase(w.parkable, id.index);
     // What rested on or against the body wakes: the bodies near its own bounds.
     btVector3 lo(0, 0, 0), hi(0, 0, 0);
     const bool dynamic = body.rigid != nullptr;
@@ -1032,6 +1224,8 @@ ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
     added.object->setUserIndex(static_cast<int>(index));
     if (desc.body) {
         Impl::Body& body = w.bodies.get(desc.body);
+        if (body.parkedLeaf)
+            w.unpark(body);
         body.colliders.push_back(index);
         if (body.rigid && added.solid()) {
             w.rebuild(body);
@@ -1062,6 +1256,8 @@ void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
     if (c.enabled == enabled) {
         return;
     }
+    if (c.desc.body && w.bodyOf(c).parkedLeaf)
+        w.unpark(w.bodyOf(c));
     c.enabled = enabled;
     if (enabled) {
         w.addToWorld(c);
@@ -1141,6 +1337,10 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
         w.layerMasks[b] &= ~layerBit(a);
     }
     // Bullet filters a pair once, when it starts to overlap: file every object anew.
+    w.bodies.forEach([&w](Impl::Body& body, BodyId) {
+        if (body.parkedLeaf)
+            w.unpark(body);
+    });
     w.colliders.forEach([&w](Impl::Collider& c, ColliderId id) {
         if (c.enabled) {
             w.world.removeRigidBody(c.object.get());
@@ -1205,6 +1405,7 @@ void PhysicsWorld::step(float dt) {
             w.placeColliders(body);
     });
     w.raiseEvents();
+    w.parkSettled();
 }
 
 std::span<const PairEvent> PhysicsWorld::events() const {
