@@ -323,6 +323,65 @@ TEST(PhysicsWorld, SettledPieceCarriedOffAndPutBackExitsAndEntersOnce) {
     EXPECT_THAT(s.run(300), IsEmpty());
 }
 
+// Settled pieces cost the step nothing, yet a trigger swept over them still meets each one: it enters once as
+// it reaches a piece and exits once as it leaves it, and the pieces stay where they lie.
+TEST(PhysicsWorld, TriggerSweptOverSettledPiecesEntersAndExitsEachOnce) {
+    Scene s;
+    s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});
+    std::vector<BodyId> pieces;
+    for (int i = 0; i < 3; ++i) {
+        pieces.push_back(s.world.addBody(BodyKind::Dynamic, 1, at({1.5f * static_cast<float>(i), 0.2f, 0})));
+        s.add("piece" + std::to_string(i), {.shape = box({0.2f, 0.2f, 0.2f}), .body = pieces.back()});
+    }
+    ASSERT_THAT(s.run(300), ElementsAre("ContactEnter ground piece0", "ContactEnter ground piece1",
+                                        "ContactEnter ground piece2"));
+    std::vector<Pose> settled;
+    for (BodyId piece : pieces) {
+        ASSERT_FALSE(s.world.bodyMoving(piece));
+        settled.push_back(s.world.bodyPose(piece));
+    }
+    const BodyId vacuum = s.world.addBody(BodyKind::Kinematic, 0, at({-2, 0.45f, 0}));
+    s.add("vacuum", {.shape = box({0.3f, 0.3f, 0.3f}), .trigger = true, .body = vacuum});
+    std::vector<std::string> log = s.run();
+    for (int step = 1; step <= 140; ++step) {
+        s.world.setBodyPose(vacuum, at({-2 + 0.05f * static_cast<float>(step), 0.45f, 0}));
+        for (const std::string& e : s.run())
+            log.push_back(e);
+    }
+    EXPECT_THAT(log, ElementsAre("TriggerEnter piece0 vacuum", "TriggerExit piece0 vacuum",
+                                 "TriggerEnter piece1 vacuum", "TriggerExit piece1 vacuum",
+                                 "TriggerEnter piece2 vacuum", "TriggerExit piece2 vacuum"));
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(s.world.bodyPose(pieces[i]).position, settled[i].position);
+        EXPECT_FALSE(s.world.bodyMoving(pieces[i]));
+    }
+}
+
+// The pairs a settled piece keeps while it lies still go with it, without an exit, when it is switched off
+// or removed.
+TEST(PhysicsWorld, SettledPieceSwitchedOffOrRemovedDropsItsPairsWithoutExit) {
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsWorld&, BodyId, ColliderId)> drop;
+    };
+    const Case kCases[] = {
+        {"collider disabled", [](PhysicsWorld& w, BodyId, ColliderId c) { w.setColliderEnabled(c, false); }},
+        {"collider removed", [](PhysicsWorld& w, BodyId, ColliderId c) { w.removeCollider(c); }},
+        {"body removed", [](PhysicsWorld& w, BodyId b, ColliderId) { w.removeBody(b); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("ground", box({5, 0.5f, 5}), {0, -0.5f, 0});
+        s.addStatic("cage", box({2, 1, 2}), {0, 1, 0}, true);
+        const BodyId body = s.world.addBody(BodyKind::Dynamic, 1, at({0, 0.25f, 0}));
+        const ColliderId dung = s.add("dung", {.shape = sphere(0.25f), .body = body});
+        ASSERT_THAT(s.run(300), ElementsAre("ContactEnter ground dung", "TriggerEnter cage dung"));
+        c.drop(s.world, body, dung);
+        EXPECT_THAT(s.run(30), IsEmpty());
+    }
+}
+
 TEST(PhysicsWorld, SleepingBodyFallsWhenWhatItRestsOnGoes) {
     struct Case {
         const char* name;
