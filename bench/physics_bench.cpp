@@ -1,4 +1,5 @@
-// One physics step of a zoo-sized scene: 300 static colliders and 200 kinematic bodies moved every step.
+// One physics step of a zoo-sized scene: 300 static colliders and 200 kinematic bodies moved every step; and
+// one step among N settled pieces of dung, which must cost the same for any N.
 #include "physics/physics_world.h"
 #include "platform/time_step.h"
 
@@ -107,6 +108,51 @@ void BM_MoveCharacter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MoveCharacter)->Unit(benchmark::kMicrosecond);
+
+/// One step of a ground strewn with `range(0)` settled pieces of dung on a grid 0.4 m apart, while a keeper's
+/// trigger walks a circle of 3 m in a corner where none lie: the pieces must cost the step nothing.
+void BM_StepAmongSettledPieces(benchmark::State& state) {
+    PhysicsWorld world;
+    world.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {25, 0.5f, 25}},
+                       .localPose = {.position = {0, -0.5f, 0}},
+                       .sortKey = 1});
+    const auto pieces = static_cast<int>(state.range(0));
+    for (int i = 0; i < pieces; ++i) {
+        const glm::vec3 at{-20.0f + 0.4f * static_cast<float>(i % 80), 0.1f,
+                           -20.0f + 0.4f * static_cast<float>(i / 80)};
+        const BodyId body = world.addBody(BodyKind::Dynamic, 1, {.position = at});
+        world.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {0.1f, 0.1f, 0.1f}},
+                           .layer = 1,
+                           .body = body,
+                           .sortKey = 2 + static_cast<std::uint64_t>(i)});
+    }
+    const glm::vec3 centre{20, 0.5f, 20};
+    const BodyId keeper = world.addBody(BodyKind::Kinematic, 0, {.position = centre});
+    world.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {0.5f, 0.5f, 0.5f}},
+                       .trigger = true,
+                       .layer = 1,
+                       .body = keeper,
+                       .sortKey = 1u << 20});
+    float time = 0;
+    const auto frame = [&] {
+        time += kFixedStep;
+        world.setBodyPose(keeper,
+                          {.position = centre + glm::vec3(3 * std::cos(time), 0, 3 * std::sin(time))});
+        world.step(kFixedStep);
+    };
+    for (int i = 0; i < 180; ++i) {
+        frame(); // The pieces land and settle.
+    }
+    for ([[maybe_unused]] auto _ : state) {
+        frame();
+    }
+}
+BENCHMARK(BM_StepAmongSettledPieces)
+    ->ArgName("pieces")
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tz

@@ -576,6 +576,10 @@ struct PhysicsWorld::Impl final : BoundsListener {
         b.rigid->updateInertiaTensor();
         b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
         b.frozen = false;
+        const auto slot = static_cast<std::uint32_t>(b.rigid->getUserIndex());
+        if (const auto at = std::lower_bound(unsettled.begin(), unsettled.end(), slot);
+            at == unsettled.end() || *at != slot)
+            unsettled.insert(at, slot);
         world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         b.rigid->activate(true);
     }
@@ -1127,10 +1131,11 @@ struct PhysicsWorld::Impl final : BoundsListener {
     std::uint64_t stepCount = 0;        // Steps begun; the one running during a step.
     std::vector<std::uint32_t> thawing; // Frozen bodies a kinematic body pushed this step.
     std::vector<PairEvent> events;
-    btDbvt parked;                       // Parked bodies' bounds; leaf data: the body's slot.
-    std::vector<std::uint32_t> parkable; // Frozen bodies in the world, to be parked once their pairs settle.
-    std::vector<std::uint32_t> reached;  // Scratch of `unparkReached`.
-    std::vector<Pair> rejoined;          // Scratch of `keepRejoinedTouching`.
+    std::vector<std::uint32_t> unsettled; // Slots of the dynamic bodies not frozen, in order.
+    btDbvt parked;                        // Parked bodies' bounds; leaf data: the body's slot.
+    std::vector<std::uint32_t> parkable;  // Frozen bodies in the world, to be parked once their pairs settle.
+    std::vector<std::uint32_t> reached;   // Scratch of `unparkReached`.
+    std::vector<Pair> rejoined;           // Scratch of `keepRejoinedTouching`.
 };
 
 PhysicsWorld::PhysicsWorld() {
@@ -1171,6 +1176,7 @@ void PhysicsWorld::removeBody(BodyId id) {
     if (body.parkedLeaf)
         w.unpark(body);
     std::erase(w.parkable, id.index);
+    std::erase(w.unsettled, id.index);
     // What rested on or against the body wakes: the bodies near its own bounds.
     btVector3 lo(0, 0, 0), hi(0, 0, 0);
     const bool dynamic = body.rigid != nullptr;
@@ -1388,10 +1394,9 @@ void PhysicsWorld::step(float dt) {
     w.thawing.clear();
     // A sleeping body did not move: its colliders stay where they were placed, and sleep with it, so that
     // Bullet spends nothing on them as moving objects. Their pairs are still tested: our near callback tests
-    // every pair the broad phase keeps, awake or not.
-    w.bodies.forEach([&w](Impl::Body& body, BodyId) {
-        if (!body.rigid || body.frozen)
-            return; // a body frozen in an earlier step: its colliders sleep with it
+    // every pair the broad phase keeps, awake or not. Bodies frozen in an earlier step are not looked at.
+    std::erase_if(w.unsettled, [&w](std::uint32_t slot) {
+        Impl::Body& body = w.bodies.at(slot);
         if (!body.rigid->isActive())
             w.freeze(body);
         const bool awake = body.rigid->isActive();
@@ -1403,6 +1408,7 @@ void PhysicsWorld::step(float dt) {
         }
         if (awake)
             w.placeColliders(body);
+        return body.frozen;
     });
     w.raiseEvents();
     w.parkSettled();
