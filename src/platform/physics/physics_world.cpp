@@ -167,10 +167,15 @@ class ListeningBroadphase final : public btDbvtBroadphase {
         listener_.boundsFiled(*proxy);
         return proxy;
     }
+    /// Bounds that stay within the box the broadphase keeps for them (it widens a moving object's box ahead
+    /// of its motion) reach nothing new: the listener hears only of a box that changed.
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
                  btDispatcher* dispatcher) override {
+        const btDbvtVolume before = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
         btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
-        listener_.boundsFiled(*proxy);
+        const btDbvtVolume& after = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+        if (after.Mins() != before.Mins() || after.Maxs() != before.Maxs())
+            listener_.boundsFiled(*proxy);
     }
 
   private:
