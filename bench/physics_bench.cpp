@@ -118,8 +118,9 @@ void BM_StepAmongSettledPieces(benchmark::State& state) {
                        .sortKey = 1});
     const auto pieces = static_cast<int>(state.range(0));
     for (int i = 0; i < pieces; ++i) {
+        const int row = i / 80; // eighty to a row
         const glm::vec3 at{-20.0f + 0.4f * static_cast<float>(i % 80), 0.1f,
-                           -20.0f + 0.4f * static_cast<float>(i / 80)};
+                           -20.0f + 0.4f * static_cast<float>(row)};
         const BodyId body = world.addBody(BodyKind::Dynamic, 1, {.position = at});
         world.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {0.1f, 0.1f, 0.1f}},
                            .layer = 1,
