@@ -454,6 +454,17 @@ struct PhysicsWorld::Impl final : BoundsListener {
         void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
         Impl& impl;
     };
+    /// Gathers the frozen bodies in the world whose bounds a box reaches.
+    struct FrozenWithin final : btBroadphaseAabbCallback {
+        explicit FrozenWithin(std::vector<std::uint32_t>& found) : found(found) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex2() == kBodyTag && object->isStaticObject())
+                found.push_back(static_cast<std::uint32_t>(object->getUserIndex()));
+            return true;
+        }
+        std::vector<std::uint32_t>& found;
+    };
     /// Gathers the parked bodies whose bounds a box reaches.
     struct ParkedReached final : btDbvt::ICollide {
         explicit ParkedReached(std::vector<std::uint32_t>& found) : found(found) {}
@@ -730,15 +741,25 @@ struct PhysicsWorld::Impl final : BoundsListener {
         const btVector3 pad(margin, margin, margin);
         lo -= pad;
         hi += pad;
-        bodies.forEach([&](Body& b, BodyId) {
-            if (!b.rigid)
-                return;
+        // The bodies that may be within the box, in slot order: those not frozen, wherever they are, and
+        // the frozen ones whose bounds, unchanged since they froze, the box reaches in the world or parked.
+        nearby.assign(unsettled.begin(), unsettled.end());
+        FrozenWithin frozen(nearby);
+        broadphase.aabbTest(lo, hi, frozen);
+        if (parked.m_root) {
+            ParkedReached gather(nearby);
+            parked.collideTV(parked.m_root, btDbvtVolume::FromMM(lo, hi), gather);
+        }
+        std::sort(nearby.begin(), nearby.end());
+        nearby.erase(std::unique(nearby.begin(), nearby.end()), nearby.end());
+        for (std::uint32_t slot : nearby) {
+            Body& b = bodies.at(slot);
             btVector3 bLo, bHi;
             b.rigid->getCollisionShape()->getAabb(b.rigid->getWorldTransform(), bLo, bHi);
             if (bLo.x() <= hi.x() && bHi.x() >= lo.x() && bLo.y() <= hi.y() && bHi.y() >= lo.y() &&
                 bLo.z() <= hi.z() && bHi.z() >= lo.z())
                 wake(b);
-        });
+        }
     }
     void wakeDynamicBodiesAround(const btCollisionObject& changed) {
         btVector3 lo, hi;
@@ -1140,6 +1161,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
     btDbvt parked;                        // Parked bodies' bounds; leaf data: the body's slot.
     std::vector<std::uint32_t> parkable;  // Frozen bodies in the world, to be parked once their pairs settle.
     std::vector<std::uint32_t> reached;   // Scratch of `unparkReached`.
+    std::vector<std::uint32_t> nearby;    // Scratch of `wakeDynamicBodiesAround`.
     std::vector<Pair> rejoined;           // Scratch of `keepRejoinedTouching`.
 };
 
