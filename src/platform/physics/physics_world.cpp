@@ -384,7 +384,6 @@ struct PhysicsWorld::Impl final : BoundsListener {
         bool enabled = true;
         std::uint64_t placedInStep = 0; // The step during or before which it last moved or joined the world.
         std::uint32_t restingPairs = 0; // Its touching pairs kept out of Bullet's pair cache (`settle`).
-        std::int32_t cachedPairs = 0;   // Its pairs in Bullet's pair cache (`PairCounter`).
 
         bool solid() const { return !desc.trigger; }
     };
@@ -400,7 +399,6 @@ struct PhysicsWorld::Impl final : BoundsListener {
         std::uint32_t collidesWith = 0;   // Layers that collide with any of them.
         bool frozen = false;              // Settled: in the world as a static object (`freeze`)...
         btDbvtNode* parkedLeaf = nullptr; // ...or out of it, parked (`park`).
-        std::int32_t cachedPairs = 0;     // The simulated object's pairs in Bullet's pair cache.
     };
     struct Pair {
         std::uint64_t firstKey, secondKey;
@@ -440,19 +438,17 @@ struct PhysicsWorld::Impl final : BoundsListener {
     };
     /// Counts each object's pairs in Bullet's pair cache, told by the cache of every pair it adds or removes.
     struct PairCounter final : btOverlappingPairCallback {
-        explicit PairCounter(Impl& impl) : impl(impl) {}
         btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
-            impl.countPair(*a, 1);
-            impl.countPair(*b, 1);
+            countPair(*a, 1);
+            countPair(*b, 1);
             return nullptr;
         }
         void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher*) override {
-            impl.countPair(*a, -1);
-            impl.countPair(*b, -1);
+            countPair(*a, -1);
+            countPair(*b, -1);
             return nullptr;
         }
         void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
-        Impl& impl;
     };
     /// Gathers the frozen bodies in the world whose bounds a box reaches.
     struct FrozenWithin final : btBroadphaseAabbCallback {
@@ -614,14 +610,12 @@ struct PhysicsWorld::Impl final : BoundsListener {
         parkable.push_back(static_cast<std::uint32_t>(b.rigid->getUserIndex()));
     }
 
-    void countPair(const btBroadphaseProxy& proxy, std::int32_t change) {
-        const auto& object = *static_cast<const btCollisionObject*>(proxy.m_clientObject);
-        const auto index = static_cast<std::uint32_t>(object.getUserIndex());
-        if (object.getUserIndex2() == kColliderTag)
-            colliders.at(index).cachedPairs += change;
-        else
-            bodies.at(index).cachedPairs += change;
+    /// An object's pairs in Bullet's pair cache are counted in its user index 3, which Bullet leaves alone.
+    static void countPair(const btBroadphaseProxy& proxy, int change) {
+        auto& object = *static_cast<btCollisionObject*>(proxy.m_clientObject);
+        object.setUserIndex3(object.getUserIndex3() + change);
     }
+    static void startPairCount(btCollisionObject& object) { object.setUserIndex3(0); }
 
     /// Parks the frozen bodies none of whose objects has a pair left in Bullet's pair cache: with no pair,
     /// nothing of Bullet's step reaches them until new bounds reach them (`boundsFiled`).
@@ -630,9 +624,9 @@ struct PhysicsWorld::Impl final : BoundsListener {
             Body& b = bodies.at(index);
             if (!b.frozen || b.parkedLeaf)
                 return true; // thawed, or already parked (listed twice by a thaw and a new freeze)
-            std::int32_t pairs = b.cachedPairs;
+            int pairs = b.rigid->getUserIndex3();
             for (std::uint32_t c : b.colliders)
-                pairs += colliders.at(c).cachedPairs;
+                pairs += colliders.at(c).object->getUserIndex3();
             if (pairs > 0)
                 return false;
             park(b);
@@ -1137,7 +1131,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
 
     // Declared before the world, which still reaches them when it is destroyed.
     PairFilter filter{*this};
-    PairCounter pairCounter{*this};
+    PairCounter pairCounter;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     ListeningBroadphase broadphase{*this};
@@ -1184,6 +1178,7 @@ BodyId PhysicsWorld::addBody(BodyKind kind, float mass, const Pose& pose) {
         info.m_startWorldTransform = toBt(pose);
         body.rigid = std::make_unique<btRigidBody>(info);
         body.rigid->setUserIndex2(kBodyTag);
+        Impl::startPairCount(*body.rigid);
         body.rigid->setUserPointer(impl_.get());
     }
     const BodyId id = impl_->bodies.add(std::move(body));
@@ -1250,6 +1245,7 @@ ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, collider.shape.get());
     collider.object = std::make_unique<btRigidBody>(info);
     collider.object->setUserIndex2(kColliderTag);
+    Impl::startPairCount(*collider.object);
     collider.object->setUserPointer(&w);
     const ColliderId id = w.colliders.add(std::move(collider));
     const std::uint32_t index = id.index;
