@@ -3,9 +3,11 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/prefs.h"
+#include "platform/scene.h"
 #include "platform/type_builder.h"
 #include "visitors/CustomerPetrol.h"
 #include "zoo/AnimalController.h"
+#include "zoo/CageRegistry.h"
 
 #include <algorithm>
 
@@ -30,7 +32,12 @@ void tellVisitors(const std::vector<Ref<CustomerPetrol>>& visitors, bool isHappy
 } // namespace
 
 void ZooCageController::created() {
+    gameObject()->scene().service<CageRegistry>().add(*this);
     unlockAnimal();
+}
+
+void ZooCageController::destroyed() {
+    gameObject()->scene().service<CageRegistry>().remove(*this);
 }
 
 void ZooCageController::unlockAnimal() {
