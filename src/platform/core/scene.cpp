@@ -74,6 +74,15 @@ GameObject* Scene::findByName(std::string_view wanted) const {
     return found;
 }
 
+std::uint64_t Scene::componentChanges(const TypeInfo& type) const {
+    const auto it = componentChanges_.find(&type);
+    return it == componentChanges_.end() ? 0 : it->second;
+}
+
+void Scene::countComponentChange(const TypeInfo& type) {
+    ++componentChanges_[&type];
+}
+
 void Scene::destroy(GameObject* object) {
     if (!object || object->destroyPending_)
         return;
@@ -295,6 +304,7 @@ void Scene::teardown(GameObject* o) {
     for (auto& c : o->components_) {
         c->refreshLive();
         c->beingDestroyed();
+        countComponentChange(c->type());
     }
     if (o->parent_)
         std::erase(o->parent_->children_, o);
