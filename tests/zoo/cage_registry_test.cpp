@@ -32,6 +32,7 @@ constexpr const char* kLevel = R"({
 
 std::vector<std::string> names(const std::vector<ZooCageController*>& cages) {
     std::vector<std::string> out;
+    out.reserve(cages.size());
     for (const ZooCageController* cage : cages)
         out.push_back(cage->gameObject()->name);
     return out;
