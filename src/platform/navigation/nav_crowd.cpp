@@ -182,10 +182,14 @@ struct NavCrowd::Impl {
         return ref;
     }
 
-    void requestMove(Agent& a) {
-        unpark(a);
+    /// The mesh point nearest to the destination and its polygon, found once per destination.
+    void findGoal(Agent& a) const {
         a.targetPos = mesh->closestPoint(a.destination);
         a.targetRef = polygonAt(a.targetPos);
+    }
+
+    void requestMove(Agent& a) {
+        unpark(a);
         // Off the mesh an agent has no path to search from.
         a.target = a.targetRef && a.corridor.getFirstPoly() ? Target::Requested : Target::Failed;
     }
@@ -237,12 +241,13 @@ struct NavCrowd::Impl {
         a.target = Target::Valid;
     }
 
-    /// Pushed aside, an agent's corridor may take a detour: the walker that waited longest has its path
-    /// shortened locally, one per update.
+    /// Steered or pushed aside by others, an agent's corridor may take a detour: of those that had others
+    /// near for a while, the one that waited longest has its path shortened locally, one per update. Alone,
+    /// an agent keeps to the path searched for it.
     void optimizeTopology(float dt) {
         Agent* due = nullptr;
         for (Agent& a : agents) {
-            if (!a.walks() || a.target != Target::Valid)
+            if (!a.walks() || a.target != Target::Valid || a.neighbourCount == 0)
                 continue;
             a.sinceOptimized += dt;
             if (a.sinceOptimized >= kOptimizeEvery && (!due || a.sinceOptimized > due->sinceOptimized))
@@ -370,10 +375,35 @@ struct NavCrowd::Impl {
         a.dvel = dvel;
     }
 
-    /// The wanted velocity bent around the others near and the mesh edges ahead; an agent with nobody near
+    /// True when walking on at the wanted velocity meets none of the others near within `horizon`, each
+    /// taking its share of the avoiding as velocity sampling expects of it. [Units: s]
+    bool clearAhead(const Agent& a, float horizon) const {
+        for (int j = 0; j < a.neighbourCount; ++j) {
+            const Agent& other = agents[a.neighbours[j]];
+            const glm::vec3 closing = planar(a.dvel * 2.0f - a.vel - other.vel);
+            const glm::vec3 apart = planar(other.pos - a.pos);
+            const float reach = a.params.radius + other.params.radius;
+            const float speed = glm::dot(closing, closing);
+            if (speed < 0.0001f)
+                continue; // keeping their distance
+            // When along `closing` the two circles touch: t = (b -+ sqrt(b^2 - speed * c)) / speed.
+            const float b = glm::dot(closing, apart), c = glm::dot(apart, apart) - reach * reach;
+            const float d = b * b - speed * c;
+            if (d < 0)
+                continue; // they pass each other
+            const float root = std::sqrt(d);
+            const float enter = (b - root) / speed, leave = (b + root) / speed;
+            if (leave > 0 && enter < horizon)
+                return false; // touching now or within the horizon
+        }
+        return true;
+    }
+
+    /// The wanted velocity bent around the others near and the mesh edges ahead. An agent whose way is clear
     /// keeps to its path, which stays on the mesh by itself.
     void avoid(Agent& a) {
-        if (a.neighbourCount == 0) {
+        const dtObstacleAvoidanceParams& params = a.nearGoal ? nearGoal : walking;
+        if (clearAhead(a, params.horizTime)) {
             a.nvel = a.dvel;
             return;
         }
@@ -391,7 +421,7 @@ struct NavCrowd::Impl {
                 avoidance->addSegment(s, s + 3);
         }
         avoidance->sampleVelocityAdaptive(&a.pos.x, a.params.radius, a.desiredSpeed, &a.vel.x, &a.dvel.x,
-                                          &a.nvel.x, a.nearGoal ? &nearGoal : &walking);
+                                          &a.nvel.x, &params);
     }
 
     /// Toward the steered velocity, as fast as the agent's acceleration allows.
@@ -636,6 +666,7 @@ void NavCrowd::setDestination(AgentId id, glm::vec3 target) {
         return;
     a.hasDestination = true;
     a.destination = target;
+    impl_->findGoal(a);
     if (a.enabled)
         impl_->requestMove(a);
 }
