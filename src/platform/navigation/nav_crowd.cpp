@@ -1,11 +1,12 @@
 #include "navigation/nav_crowd.h"
 
+#include "navigation/agent_grid.h"
+
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
-#include <DetourProximityGrid.h>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -14,12 +15,11 @@
 #include <array>
 #include <cassert>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
-// The crowd is built from Detour's parts (path corridor, local boundary, proximity grid, velocity sampling)
+// The crowd is built from Detour's parts (path corridor, local boundary, velocity sampling)
 // and steps as Detour's own crowd does, with two savings that a crowd of visitors shows to be worth it: the
 // corners of an agent's path are found again only when its corridor or its place has changed enough for them
 // to change, and velocity sampling runs only for an agent with others near it.
@@ -40,7 +40,6 @@ constexpr int kSeparationRounds = 2;
 constexpr float kQueryRange = 8;
 constexpr float kSeparationWeight = 2;
 constexpr int kMaxNeighbours = 6; // the nearest others steered around and pushed away from
-constexpr int kMaxNearby = 32;    // others looked at to find them
 constexpr int kCollisionRounds = 4;
 constexpr float kCollisionResolve = 0.7f; // share of an overlap resolved per round
 constexpr int kMaxCorners = 4;            // of the straight path ahead: two steer, the last tells the goal
@@ -51,12 +50,6 @@ constexpr int kSearchNodes = 4096;     // of a path search, which ends short of 
 constexpr int kSearchesPerUpdate = 8;  // path searches of one update; more wait for the next ones
 constexpr float kOptimizeEvery = 0.5f; // each walker's path is shortened locally this often [Units: s]
 constexpr float kCornersMoveOn = 1.0f; // corners are found again after a walk this long [Units: m]
-
-/// The bucket of grid cell (x, z) among `count` buckets, a power of two.
-int bucketOf(int x, int z, int count) {
-    const auto hash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(z) * 19349663u;
-    return static_cast<int>(hash & static_cast<unsigned>(count - 1));
-}
 
 float planarDistance(glm::vec3 a, glm::vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -72,9 +65,6 @@ template <> struct Freer<dtNavMeshQuery> {
 };
 template <> struct Freer<dtObstacleAvoidanceQuery> {
     void operator()(dtObstacleAvoidanceQuery* p) const { dtFreeObstacleAvoidanceQuery(p); }
-};
-template <> struct Freer<dtProximityGrid> {
-    void operator()(dtProximityGrid* p) const { dtFreeProximityGrid(p); }
 };
 template <class T> using DetourPtr = std::unique_ptr<T, Freer<T>>;
 
@@ -152,17 +142,17 @@ struct NavCrowd::Impl {
     const NavMesh* mesh = nullptr;
     DetourPtr<dtNavMeshQuery> query;
     DetourPtr<dtObstacleAvoidanceQuery> avoidance;
-    DetourPtr<dtProximityGrid> grid;
     dtQueryFilter filter;
     dtObstacleAvoidanceParams walking = avoidanceParams(2.5f);
     dtObstacleAvoidanceParams nearGoal = avoidanceParams(kNearGoalHorizon);
     std::vector<Agent> agents; // by agent id
     std::vector<dtPolyRef> path;
-    int nextSearch = 0; // where the round of path searches starts
-    // Buckets of agents by grid cell for `separate`: first agent per bucket, next agent of the same bucket.
-    std::vector<int> bucketFirst;
-    std::vector<int> bucketNext;
+    std::vector<AgentId> walkers;  // of this update, those that walk at its start
+    int nextSearch = 0;            // where the round of path searches starts
+    AgentGrid grid;                // every agent, by where it stands
     std::vector<glm::vec2> pushes; // by agent id
+
+    explicit Impl(int maxAgents) : grid(maxAgents) {}
 
     int count() const { return static_cast<int>(agents.size()); }
     bool live(AgentId id) const { return id >= 0 && id < count() && agents[id].active; }
@@ -246,8 +236,9 @@ struct NavCrowd::Impl {
     /// an agent keeps to the path searched for it.
     void optimizeTopology(float dt) {
         Agent* due = nullptr;
-        for (Agent& a : agents) {
-            if (!a.walks() || a.target != Target::Valid || a.neighbourCount == 0)
+        for (const AgentId id : walkers) {
+            Agent& a = agents[id];
+            if (a.target != Target::Valid || a.neighbourCount == 0)
                 continue;
             a.sinceOptimized += dt;
             if (a.sinceOptimized >= kOptimizeEvery && (!due || a.sinceOptimized > due->sinceOptimized))
@@ -261,49 +252,44 @@ struct NavCrowd::Impl {
 
     /// The nearest others within each walker's query range, any agent but a walker itself.
     void findNeighbours() {
-        grid->clear();
-        for (AgentId id = 0; id < count(); ++id) {
-            const Agent& a = agents[id];
-            if (a.active)
-                grid->addItem(static_cast<unsigned short>(id), a.pos.x - a.params.radius,
-                              a.pos.z - a.params.radius, a.pos.x + a.params.radius,
-                              a.pos.z + a.params.radius);
-        }
-        std::array<unsigned short, kMaxNearby> nearby{};
+        placeOnGrid();
         std::array<float, kMaxNeighbours> distances{};
-        for (AgentId id = 0; id < count(); ++id) {
+        for (const AgentId id : walkers) {
             Agent& a = agents[id];
             a.neighbourCount = 0;
-            if (!a.walks())
-                continue;
             const float range = a.queryRange();
-            const int found = grid->queryItems(a.pos.x - range, a.pos.z - range, a.pos.x + range,
-                                               a.pos.z + range, nearby.data(), kMaxNearby);
-            for (int i = 0; i < found; ++i) {
-                const Agent& other = agents[nearby[i]];
-                if (nearby[i] == id ||
+            grid.forEachNear(a.pos.x, a.pos.z, range, [&](int otherId) {
+                const Agent& other = agents[otherId];
+                if (otherId == id ||
                     std::abs(a.pos.y - other.pos.y) >= (a.params.height + other.params.height) / 2)
-                    continue;
+                    return;
                 const glm::vec3 apart = planar(a.pos - other.pos);
                 const float distance = glm::dot(apart, apart);
                 if (distance > range * range)
-                    continue;
+                    return;
                 // Kept nearest first.
                 int at = a.neighbourCount;
                 while (at > 0 && distances[at - 1] > distance)
                     --at;
                 if (at >= kMaxNeighbours)
-                    continue;
+                    return;
                 const int last = std::min(a.neighbourCount, kMaxNeighbours - 1);
                 for (int k = last; k > at; --k) {
                     a.neighbours[k] = a.neighbours[k - 1];
                     distances[k] = distances[k - 1];
                 }
-                a.neighbours[at] = nearby[i];
+                a.neighbours[at] = otherId;
                 distances[at] = distance;
                 a.neighbourCount = std::min(a.neighbourCount + 1, kMaxNeighbours);
-            }
+            });
         }
+    }
+
+    void placeOnGrid() {
+        grid.clear();
+        for (AgentId id = 0; id < count(); ++id)
+            if (agents[id].active)
+                grid.add(id, agents[id].pos.x, agents[id].pos.z);
     }
 
     /// The corners of the straight path ahead change only when the corridor does, when the agent nears the
@@ -440,10 +426,8 @@ struct NavCrowd::Impl {
     /// Walkers overlapping their neighbours step apart, a share of the overlap per round.
     void resolveCollisions() {
         for (int round = 0; round < kCollisionRounds; ++round) {
-            for (AgentId id = 0; id < count(); ++id) {
+            for (const AgentId id : walkers) {
                 Agent& a = agents[id];
-                if (!a.walks())
-                    continue;
                 a.disp = glm::vec3(0.0f);
                 float weights = 0;
                 for (int j = 0; j < a.neighbourCount; ++j) {
@@ -466,14 +450,16 @@ struct NavCrowd::Impl {
                 if (weights > 0.0001f)
                     a.disp /= weights;
             }
-            for (Agent& a : agents)
-                if (a.walks())
-                    a.pos += a.disp;
+            for (const AgentId id : walkers)
+                agents[id].pos += agents[id].disp;
         }
     }
 
     /// Keeps each walker on the mesh, sliding along its edges, its corridor following.
     void moveOnMesh(Agent& a) {
+        const glm::vec3 was{a.corridor.getPos()[0], a.corridor.getPos()[1], a.corridor.getPos()[2]};
+        if (a.pos == was)
+            return; // it stood still: it is where the corridor has it
         a.corridor.movePosition(&a.pos.x, query.get(), &filter);
         a.pos = {a.corridor.getPos()[0], a.corridor.getPos()[1], a.corridor.getPos()[2]};
         if (a.target == Target::None) // without a path the corridor is the polygon the agent stands on
@@ -484,8 +470,9 @@ struct NavCrowd::Impl {
     /// goal and stalls short of it, or short of an edge; near the end of its path an agent looks ahead for a
     /// moment only. An agent standing at the end of its path is parked.
     void calmNearGoals() {
-        for (Agent& a : agents) {
-            if (!a.walks() || a.target != Target::Valid)
+        for (const AgentId id : walkers) {
+            Agent& a = agents[id];
+            if (a.target != Target::Valid)
                 continue;
             const int last = a.cornerCount - 1;
             a.nearGoal = last >= 0 && (a.cornerFlags[last] & DT_STRAIGHTPATH_END) &&
@@ -501,37 +488,18 @@ struct NavCrowd::Impl {
     /// which in a dense crowd may miss one; this looks at every pair within reach. A walking agent gives way;
     /// a switched-off one does not move.
     void separate() {
-        const int buckets = static_cast<int>(bucketFirst.size());
-        const auto cellOf = [](float coordinate) {
-            return static_cast<int>(std::floor(coordinate / (2 * NavCrowd::kMaxAgentRadius)));
-        };
         for (int round = 0; round < kSeparationRounds; ++round) {
-            std::fill(bucketFirst.begin(), bucketFirst.end(), -1);
-            for (AgentId id = 0; id < count(); ++id) {
-                const Agent& a = agents[id];
-                pushes[id] = glm::vec2(0.0f);
-                if (!a.active)
-                    continue;
-                int& first = bucketFirst[bucketOf(cellOf(a.pos.x), cellOf(a.pos.z), buckets)];
-                bucketNext[id] = first;
-                first = id;
-            }
+            placeOnGrid();
+            std::fill(pushes.begin(), pushes.end(), glm::vec2(0.0f));
             bool pushed = false;
             for (AgentId id = 0; id < count(); ++id) {
                 const Agent& a = agents[id];
                 if (!a.active)
                     continue;
-                const int cx = cellOf(a.pos.x), cz = cellOf(a.pos.z);
-                for (int dz = -1; dz <= 1; ++dz) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        for (int other = bucketFirst[bucketOf(cx + dx, cz + dz, buckets)]; other >= 0;
-                             other = bucketNext[other]) {
-                            if (other <= id)
-                                continue; // each pair once
-                            pushed |= pushApart(id, a, other, agents[other]);
-                        }
-                    }
-                }
+                grid.forEachNear(a.pos.x, a.pos.z, 2 * NavCrowd::kMaxAgentRadius, [&](int other) {
+                    if (other > id) // each pair once
+                        pushed |= pushApart(id, a, other, agents[other]);
+                });
             }
             if (!pushed)
                 return;
@@ -589,39 +557,35 @@ struct NavCrowd::Impl {
 
     void update(float dt) {
         findPaths();
-        optimizeTopology(dt);
+        walkers.clear();
+        for (AgentId id = 0; id < count(); ++id)
+            if (agents[id].walks())
+                walkers.push_back(id);
         findNeighbours();
-        for (Agent& a : agents)
-            if (a.walks())
-                steer(a);
-        for (Agent& a : agents)
-            if (a.walks())
-                avoid(a);
-        for (Agent& a : agents)
-            if (a.walks())
-                integrate(a, dt);
+        optimizeTopology(dt);
+        for (const AgentId id : walkers)
+            steer(agents[id]);
+        for (const AgentId id : walkers)
+            avoid(agents[id]);
+        for (const AgentId id : walkers)
+            integrate(agents[id], dt);
         resolveCollisions();
-        for (Agent& a : agents)
-            if (a.walks())
-                moveOnMesh(a);
+        for (const AgentId id : walkers)
+            moveOnMesh(agents[id]);
         separate();
         calmNearGoals();
     }
 };
 
-NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents) : impl_(std::make_unique<Impl>()) {
-    assert(maxAgents > 0 && maxAgents <= std::numeric_limits<unsigned short>::max() &&
-           "a crowd holds at least one agent and its proximity grid at most 65535");
+NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents) : impl_(std::make_unique<Impl>(maxAgents)) {
+    assert(maxAgents > 0 && "a crowd holds at least one agent");
     Impl& c = *impl_;
     c.mesh = &mesh;
     c.query.reset(dtAllocNavMeshQuery());
     c.avoidance.reset(dtAllocObstacleAvoidanceQuery());
-    c.grid.reset(dtAllocProximityGrid());
-    // Each agent fills the grid cells that it overlaps, up to four of them.
     [[maybe_unused]] const bool ready = c.query &&
                                         dtStatusSucceed(c.query->init(mesh.detourMesh(), kSearchNodes)) &&
-                                        c.avoidance && c.avoidance->init(kMaxNeighbours, kMaxEdges) &&
-                                        c.grid && c.grid->init(maxAgents * 4, kMaxAgentRadius * 3);
+                                        c.avoidance && c.avoidance->init(kMaxNeighbours, kMaxEdges);
     assert(ready && "out of memory for the crowd");
     c.agents = std::vector<Agent>(static_cast<std::size_t>(maxAgents));
     for (Agent& a : c.agents) {
@@ -629,8 +593,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents) : impl_(std::make_unique<
         assert(corridor && "out of memory for the crowd");
     }
     c.path.resize(kMaxPath);
-    c.bucketFirst.resize(dtNextPow2(static_cast<unsigned>(2 * maxAgents)));
-    c.bucketNext.resize(maxAgents);
+    c.walkers.reserve(maxAgents);
     c.pushes.resize(maxAgents);
 }
 
