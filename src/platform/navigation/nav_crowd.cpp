@@ -492,12 +492,11 @@ struct NavCrowd::Impl {
             placeOnGrid();
             std::fill(pushes.begin(), pushes.end(), glm::vec2(0.0f));
             bool pushed = false;
-            for (AgentId id = 0; id < count(); ++id) {
+            for (const AgentId id : walkers) {
                 const Agent& a = agents[id];
-                if (!a.active)
-                    continue;
                 grid.forEachNear(a.pos.x, a.pos.z, 2 * NavCrowd::kMaxAgentRadius, [&](int other) {
-                    if (other > id) // each pair once
+                    const bool pairOfWalkers = agents[other].walks();
+                    if (other != id && (!pairOfWalkers || other > id)) // each pair once
                         pushed |= pushApart(id, a, other, agents[other]);
                 });
             }
@@ -513,11 +512,9 @@ struct NavCrowd::Impl {
         }
     }
 
-    /// Adds the pushes that part agents `i` and `j` if they overlap; true if they do.
+    /// Adds the pushes that part walker `i` and agent `j` if they overlap; true if they do.
     bool pushApart(AgentId i, const Agent& a, AgentId j, const Agent& b) {
-        const bool aMoves = a.walks(), bMoves = b.walks();
-        if (!aMoves && !bMoves)
-            return false;
+        const bool bMoves = b.walks();
         if (std::abs(a.pos.y - b.pos.y) >= (a.params.height + b.params.height) / 2)
             return false; // stacked
         const glm::vec2 apart{a.pos.x - b.pos.x, a.pos.z - b.pos.z};
@@ -527,9 +524,8 @@ struct NavCrowd::Impl {
             return false;
         // Agents on the very same spot part along x.
         const glm::vec2 away = distance > 1e-4f ? apart / distance : glm::vec2{1, 0};
-        const float share = aMoves && bMoves ? 0.5f : 1.0f;
-        if (aMoves)
-            pushes[i] += away * overlap * share;
+        const float share = bMoves ? 0.5f : 1.0f;
+        pushes[i] += away * overlap * share;
         if (bMoves)
             pushes[j] -= away * overlap * share;
         return true;
