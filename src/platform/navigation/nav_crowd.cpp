@@ -49,7 +49,7 @@ constexpr int kMaxPath = 256;          // polygons of a corridor
 constexpr int kSearchNodes = 4096;     // of a path search, which ends short of a goal beyond them
 constexpr int kSearchesPerUpdate = 8;  // path searches of one update; more wait for the next ones
 constexpr float kOptimizeEvery = 0.5f; // each walker's path is shortened locally this often [Units: s]
-constexpr float kCornersMoveOn = 1.0f; // corners are found again after a walk this long [Units: m]
+constexpr float kCornersMoveOn = 2.0f; // corners are found again after a walk this long [Units: m]
 
 float planarDistance(glm::vec3 a, glm::vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -246,7 +246,13 @@ struct NavCrowd::Impl {
         }
         if (!due)
             return;
-        due->cornersStale |= due->corridor.optimizePathTopology(query.get(), &filter);
+        // Most of the time the path was the shortest already: its corners still hold.
+        const dtPolyRef* polygons = due->corridor.getPath();
+        const int length = due->corridor.getPathCount();
+        std::copy(polygons, polygons + length, path.begin());
+        due->corridor.optimizePathTopology(query.get(), &filter);
+        due->cornersStale |= due->corridor.getPathCount() != length ||
+                             !std::equal(path.begin(), path.begin() + length, due->corridor.getPath());
         due->sinceOptimized = 0;
     }
 
