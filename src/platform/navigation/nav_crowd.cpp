@@ -19,10 +19,10 @@
 #include <optional>
 #include <vector>
 
-// The crowd is built from Detour's parts (path corridor, local boundary, velocity sampling)
-// and steps as Detour's own crowd does, with two savings that a crowd of visitors shows to be worth it: the
-// corners of an agent's path are found again only when its corridor or its place has changed enough for them
-// to change, and velocity sampling runs only for an agent with others near it.
+// The crowd is built from Detour's parts (path corridor, local boundary, velocity sampling) and steps as
+// Detour's own crowd does. What a crowd of visitors showed to be worth saving: the corners of an agent's path
+// are found again only when its corridor or its place has changed enough for them to change; velocity
+// sampling runs only when the way ahead meets someone; an agent alone keeps to the path searched for it.
 
 namespace tz {
 namespace {
@@ -30,7 +30,8 @@ namespace {
 constexpr float kSameDestination = 0.01f;              // [Units: m]
 constexpr glm::vec3 kOnMeshSearch{0.05f, 0.5f, 0.05f}; // finds the polygon under a point already on the mesh
 constexpr float kCalmRadius = 8;                       // "near the goal" within [Units: agent radii]
-constexpr float kNearGoalHorizon = 0.5f;               // how far ahead near the goal [Units: s]
+constexpr float kHorizon = 2.5f;                       // how far ahead velocity sampling looks [Units: s]
+constexpr float kNearGoalHorizon = 0.5f;               // and near the goal [Units: s]
 constexpr float kAtGoal = 0.05f;       // an agent this near the end of its path is there [Units: m]
 constexpr float kStandingSpeed = 0.1f; // and slower than this stands [Units: m/s]
 constexpr int kSeparationRounds = 2;
@@ -143,10 +144,10 @@ struct NavCrowd::Impl {
     DetourPtr<dtNavMeshQuery> query;
     DetourPtr<dtObstacleAvoidanceQuery> avoidance;
     dtQueryFilter filter;
-    dtObstacleAvoidanceParams walking = avoidanceParams(2.5f);
+    dtObstacleAvoidanceParams walking = avoidanceParams(kHorizon);
     dtObstacleAvoidanceParams nearGoal = avoidanceParams(kNearGoalHorizon);
-    std::vector<Agent> agents; // by agent id
-    std::vector<dtPolyRef> path;
+    std::vector<Agent> agents;     // by agent id
+    std::vector<dtPolyRef> path;   // of a path search, or a corridor's before its topology pass
     std::vector<AgentId> walkers;  // of this update, those that walk at its start
     int nextSearch = 0;            // where the round of path searches starts
     AgentGrid grid;                // every agent, by where it stands
