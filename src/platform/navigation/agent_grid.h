@@ -2,7 +2,6 @@
 // Agents of a crowd by the ground cell that they stand in, to find those near one another without looking at
 // every pair. Cells are hashed into a fixed number of buckets, so the grid covers a level of any size and is
 // allocated once, when the crowd is made.
-#include <cmath>
 #include <vector>
 
 namespace tz {
@@ -33,7 +32,13 @@ class AgentGrid {
     }
 
   private:
-    static int cellOf(float coordinate) { return static_cast<int>(std::floor(coordinate / kCellSize)); }
+    /// floor(coordinate / kCellSize), without the library's floor: it is called for every agent a few times
+    /// per update.
+    static int cellOf(float coordinate) {
+        const float cells = coordinate / kCellSize;
+        const int truncated = static_cast<int>(cells);
+        return cells < static_cast<float>(truncated) ? truncated - 1 : truncated;
+    }
     int bucketOf(int x, int z) const {
         const auto hash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(z) * 19349663u;
         return static_cast<int>(hash & static_cast<unsigned>(first_.size() - 1));

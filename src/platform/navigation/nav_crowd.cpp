@@ -53,7 +53,8 @@ constexpr float kOptimizeEvery = 0.5f; // each walker's path is shortened locall
 constexpr float kCornersMoveOn = 2.0f; // corners are found again after a walk this long [Units: m]
 
 float planarDistance(glm::vec3 a, glm::vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz); // not std::hypot: no coordinate of a level comes near overflowing
 }
 
 glm::vec3 planar(glm::vec3 v) {
