@@ -509,7 +509,8 @@ struct PhysicsWorld::Impl {
         const btTransform body = b.kind == BodyKind::Dynamic
                                      ? b.rigid->getWorldTransform()
                                      : btTransform(b.basis.of(b.pose.rotation), toBt(b.pose.position));
-        return local.turned ? body * local.frame : btTransform(body.getBasis(), body(local.frame.getOrigin()));
+        return local.turned ? body * local.frame
+                            : btTransform(body.getBasis(), body(local.frame.getOrigin()));
     }
     /// Bullet's `updateSingleAabb` for a collider's object, which is static or kinematic: the shape's bounds
     /// widened by Bullet's contact threshold. A capsule's bounds without the virtual call.
@@ -520,7 +521,8 @@ struct PhysicsWorld::Impl {
             static_cast<const btCapsuleShape&>(*c.shape).btCapsuleShape::getAabb(frame, lo, hi);
         else
             c.shape->getAabb(frame, lo, hi);
-        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
         lo -= threshold;
         hi += threshold;
         if (!c.object->isStaticObject() && (hi - lo).length2() >= btScalar(1e12)) {
@@ -1075,10 +1077,10 @@ struct PhysicsWorld::Impl {
     std::array<std::uint32_t, kLayerCount> layerMasks{}; // Bit b of entry a: layers a and b collide.
     std::vector<Pair> touching;                          // Sorted; the pairs touching after the last step.
     std::vector<Pair> current;                           // The pairs touching in this step, as found.
-    std::vector<Pair> fresh;  // Those of `current` not found touching in the last step's test...
-    std::vector<Pair> parted; // ...the pairs found touching then and not now...
-    std::size_t touchingOn = 0; // ...and how many were found touching then and now.
-    std::vector<Pair> scratch;                           // Scratch of `step`.
+    std::vector<Pair> fresh;            // Those of `current` not found touching in the last step's test...
+    std::vector<Pair> parted;           // ...the pairs found touching then and not now...
+    std::size_t touchingOn = 0;         // ...and how many were found touching then and now.
+    std::vector<Pair> scratch;          // Scratch of `step`.
     std::vector<Pair> resting;          // Sorted; touching pairs out of Bullet's pair cache (`settle`).
     std::vector<Pair> reawakened;       // Taken back from `resting`, to join `touching` (`mergeReawakened`).
     std::vector<Settling> settling;     // This step's pairs of two resting objects.
