@@ -13,12 +13,20 @@
 
 namespace tz {
 namespace {
+constexpr std::size_t kListenerRoom = 64; // Behaviours hearing one event, and those of events it leads to.
+
 Pose worldPose(const GameObject& o) {
     return {o.position(), o.rotation()};
 }
 } // namespace
 
 PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
+    // The world's room (physics_world.h) for the tables that follow its colliders, bodies and events.
+    colliders_.reserve(kColliderRoom);
+    statics_.reserve(kColliderRoom);
+    bodies_.reserve(kBodyRoom);
+    stepEvents_.reserve(kTouchingPairRoom);
+    listeners_.reserve(kListenerRoom);
     for (const auto& [a, b] : scene.settings.ignoreLayers)
         if (a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount)
             world_.setLayersCollide(a, b, false);

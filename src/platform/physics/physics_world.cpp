@@ -93,7 +93,14 @@ std::unique_ptr<btConvexInternalShape> makeShape(const ShapeDesc& s) {
 /// predicted pose is never read; it is predicted again in the step it wakes in, before anything reads it.
 class SleepAwareWorld final : public btDiscreteDynamicsWorld {
   public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    /// With room for `kColliderRoom` colliders and `kBodyRoom` dynamic bodies, each an object of Bullet's.
+    SleepAwareWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                    btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+        constexpr int kObjectRoom = static_cast<int>(kColliderRoom + kBodyRoom);
+        m_collisionObjects.reserve(kObjectRoom);
+        m_nonStaticRigidBodies.reserve(kObjectRoom);
+    }
 
   protected:
     void predictUnconstraintMotion(btScalar timeStep) override {
@@ -135,6 +142,37 @@ class SleepAwareWorld final : public btDiscreteDynamicsWorld {
             body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
             body.setInterpolationWorldTransform(body.getWorldTransform());
         }
+    }
+};
+
+// Bullet's share of the room a world makes as it is built (physics_world.h): a crowded zoo's step finds
+// about 1,700 broadphase pairs and solves a few hundred contacts of loose pieces. Bullet grows its arrays
+// beyond that itself.
+constexpr int kBroadphasePairRoom = 4096; // A power of two, the size of Bullet's pair hash table.
+constexpr int kSolverBodyRoom = 256;
+constexpr int kSolverContactRoom = 512;
+
+/// Bullet's pair cache with room for `kBroadphasePairRoom` pairs from the start. Its hash table is as large
+/// as its pair array's capacity, which Bullet keeps so when the array grows: an empty table of that size goes
+/// with the room reserved here, as Bullet's own (private) `growTables` makes one for an empty cache.
+class PresizedPairCache final : public btHashedOverlappingPairCache {
+  public:
+    PresizedPairCache() {
+        getOverlappingPairArray().reserve(kBroadphasePairRoom);
+        m_hashTable.resize(kBroadphasePairRoom, BT_NULL_PAIR);
+        m_next.resize(kBroadphasePairRoom, BT_NULL_PAIR);
+    }
+};
+
+/// Bullet's solver with room for the bodies and contacts of a step from the start.
+class PresizedSolver final : public btSequentialImpulseConstraintSolver {
+  public:
+    PresizedSolver() {
+        m_tmpSolverBodyPool.reserve(kSolverBodyRoom);
+        m_tmpSolverContactConstraintPool.reserve(kSolverContactRoom);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kSolverContactRoom);
+        m_orderTmpConstraintPool.reserve(kSolverContactRoom);
+        m_orderFrictionConstraintPool.reserve(2 * kSolverContactRoom);
     }
 };
 
@@ -409,9 +447,13 @@ struct PhysicsWorld::Impl {
         }
         const Impl& impl;
     };
-    /// Collects the solid colliders that may block a mover within a box of the world.
+    /// Collects the solid colliders that may block a mover within a box of the world, into a list kept
+    /// between sweeps (the keeper sweeps every frame it walks).
     struct Blockers final : btBroadphaseAabbCallback {
-        Blockers(const Impl& impl, const Collider& mover) : impl(impl), mover(mover) {}
+        Blockers(const Impl& impl, const Collider& mover, std::vector<const Collider*>& found)
+            : impl(impl), mover(mover), found(found) {
+            found.clear();
+        }
         bool process(const btBroadphaseProxy* proxy) override {
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (object->getUserIndex2() == kColliderTag) {
@@ -425,7 +467,7 @@ struct PhysicsWorld::Impl {
         }
         const Impl& impl;
         const Collider& mover;
-        std::vector<const Collider*> found;
+        std::vector<const Collider*>& found;
     };
     struct Hit {
         btScalar fraction = 1;
@@ -450,6 +492,15 @@ struct PhysicsWorld::Impl {
             return true;
         }();
         layerMasks.fill(kAllLayers);
+        for (std::vector<Pair>* pairs :
+             {&touching, &current, &fresh, &parted, &scratch, &resting, &reawakened, &merged})
+            pairs->reserve(kTouchingPairRoom);
+        settling.reserve(kTouchingPairRoom);
+        events.reserve(kTouchingPairRoom);
+        sweepBlockers.reserve(kTouchingPairRoom);
+        thawing.reserve(kBodyRoom);
+        colliders.reserve(kColliderRoom);
+        bodies.reserve(kBodyRoom);
     }
 
     bool layersCollide(int a, int b) const { return (layerMasks[a] & layerBit(b)) != 0; }
@@ -719,7 +770,7 @@ struct PhysicsWorld::Impl {
                                       }),
                        touching.end());
         const auto middle = resting.insert(resting.end(), scratch.begin(), scratch.end());
-        std::inplace_merge(resting.begin(), middle, resting.end());
+        mergeRuns(resting, middle);
     }
 
     /// Lowers the resting-pair counts of a pair leaving `resting`; true, for use in erase_if.
@@ -752,9 +803,17 @@ struct PhysicsWorld::Impl {
             return;
         std::sort(reawakened.begin(), reawakened.end());
         const auto middle = touching.insert(touching.end(), reawakened.begin(), reawakened.end());
-        std::inplace_merge(touching.begin(), middle, touching.end());
+        mergeRuns(touching, middle);
         touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
         reawakened.clear();
+    }
+
+    /// Merges the two sorted runs of `pairs` that meet at `middle`, as `std::inplace_merge` does, through a
+    /// buffer kept between steps instead of one from the heap each time.
+    void mergeRuns(std::vector<Pair>& pairs, std::vector<Pair>::iterator middle) {
+        merged.clear();
+        std::merge(pairs.begin(), middle, middle, pairs.end(), std::back_inserter(merged));
+        pairs.swap(merged);
     }
 
     Pair makePair(std::uint32_t a, std::uint32_t b) const {
@@ -947,7 +1006,7 @@ struct PhysicsWorld::Impl {
         shape.getAabb(to, toLo, toHi);
         lo.setMin(toLo);
         hi.setMax(toHi);
-        Blockers blockers(*this, mover);
+        Blockers blockers(*this, mover, sweepBlockers);
         broadphase.aabbTest(lo, hi, blockers);
         const btVector3 direction = (to.getOrigin() - from.getOrigin()).normalized();
         Hit first;
@@ -1067,8 +1126,9 @@ struct PhysicsWorld::Impl {
     PairFilter filter{*this};
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    PresizedPairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
+    PresizedSolver solver;
     btEmptyShape emptyShape;
     HandleTable<Collider, ColliderTag> colliders;
     HandleTable<Body, BodyTag> bodies;
@@ -1087,6 +1147,8 @@ struct PhysicsWorld::Impl {
     std::uint64_t stepCount = 0;        // Steps begun; the one running during a step.
     std::vector<std::uint32_t> thawing; // Frozen bodies a kinematic body pushed this step.
     std::vector<PairEvent> events;
+    std::vector<Pair> merged;                   // Scratch of `mergeRuns`.
+    std::vector<const Collider*> sweepBlockers; // Scratch of `sweep`.
 };
 
 PhysicsWorld::PhysicsWorld() {
