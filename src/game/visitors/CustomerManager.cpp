@@ -7,6 +7,8 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/type_builder.h"
+#include "visitors/CustomerPetrol.h"
+#include "zoo/ZooCageController.h"
 
 #include <algorithm>
 
@@ -67,10 +69,15 @@ void CustomerManager::created() {
 
 void CustomerManager::started() {
     Scene& scene = gameObject()->scene();
+    std::size_t cages = 0;
+    scene.forEachFound<ZooCageController>([&cages](ZooCageController*) { ++cages; });
     for (int i = 0; objectToPool && i < amountToPool; ++i) {
         GameObject* copy = scene.instantiate(*objectToPool);
         copy->setParent(parentObject.get(), true);
         copy->setActive(false);
+        // Each visitor lists the cages it may visit on each outing: room for all of them, made now.
+        if (auto* visitor = copy->getComponent<CustomerPetrol>())
+            visitor->cageArea.reserve(cages);
         pooledObjects.push_back(copy);
     }
     startRoutine(waitToRefresh());

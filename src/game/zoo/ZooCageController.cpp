@@ -30,6 +30,9 @@ void tellVisitors(const std::vector<Ref<CustomerPetrol>>& visitors, bool isHappy
 } // namespace
 
 void ZooCageController::created() {
+    // Room for a good pile, made as the level starts: dropping dung in play asks the heap for nothing.
+    constexpr std::size_t kDungRoom = 128;
+    animalDungList.reserve(kDungRoom);
     unlockAnimal();
 }
 
