@@ -1,6 +1,7 @@
 #include "visitors/CustomerManager.h"
 
 #include "frame/StoredKeys.h"
+#include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/prefs.h"
@@ -75,9 +76,12 @@ void CustomerManager::started() {
         GameObject* copy = scene.instantiate(*objectToPool);
         copy->setParent(parentObject.get(), true);
         copy->setActive(false);
-        // Each visitor lists the cages it may visit on each outing: room for all of them, made now.
+        // A visitor's first outing asks the heap for nothing: room for the list of the cages it may visit,
+        // and its animation's initial state, made now.
         if (auto* visitor = copy->getComponent<CustomerPetrol>())
             visitor->cageArea.reserve(cages);
+        if (auto* animator = copy->getComponent<Animator>())
+            animator->prepareInitialState();
         pooledObjects.push_back(copy);
     }
     startRoutine(waitToRefresh());

@@ -30,9 +30,11 @@ void tellVisitors(const std::vector<Ref<CustomerPetrol>>& visitors, bool isHappy
 } // namespace
 
 void ZooCageController::created() {
-    // Room for a good pile, made as the level starts: dropping dung in play asks the heap for nothing.
+    // Room made as the level starts, so that play asks the heap for nothing: for a good pile of dung, and
+    // for a visitor on each standing place.
     constexpr std::size_t kDungRoom = 128;
     animalDungList.reserve(kDungRoom);
+    visitors.reserve(customerPos.size());
     unlockAnimal();
 }
 
