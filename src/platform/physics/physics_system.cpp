@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/rigidbody.h"
 #include "platform/time_step.h"
+#include "platform/type_info.h"
 
 #include <algorithm>
 
@@ -229,8 +230,8 @@ void PhysicsSystem::deliver(const Entry& to, GameObject& other, PairEventKind ki
         if (!o)
             return;
         for (const auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                listeners_.emplace_back(b);
+            if (c->type().isBehaviour) // the type says so for a tenth of a dynamic_cast's cost
+                listeners_.emplace_back(static_cast<Behaviour*>(c.get()));
     };
     collect(to.object.get());
     if (to.owner && to.owner.get() != to.object.get())
