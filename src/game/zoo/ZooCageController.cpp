@@ -33,6 +33,11 @@ void tellVisitors(const std::vector<Ref<CustomerPetrol>>& visitors, bool isHappy
 
 void ZooCageController::created() {
     gameObject()->scene().service<CageRegistry>().add(*this);
+    // Room made as the level starts, so that play asks the heap for nothing: for a good pile of dung, and
+    // for a visitor on each standing place.
+    constexpr std::size_t kDungRoom = 128;
+    animalDungList.reserve(kDungRoom);
+    visitors.reserve(customerPos.size());
     unlockAnimal();
 }
 
