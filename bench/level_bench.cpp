@@ -87,9 +87,11 @@ void simulate(benchmark::State& state, int visitors, bool helpers = false) {
         runGameSeconds(*engine, 1.0);
         gameSeconds += 1.0;
     }
+    // Counted before the counters below, whose entries are memory of their own.
+    const std::size_t allocations = bench::allocations.load() - allocationsBefore;
     state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations.load() - allocationsBefore) /
-                                         (gameSeconds / static_cast<double>(kFixedStep));
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / (gameSeconds / static_cast<double>(kFixedStep));
     state.counters["objects"] = static_cast<double>(engine->scenes().active()->roots().size());
 }
 

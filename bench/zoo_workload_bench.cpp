@@ -178,10 +178,12 @@ void BM_ZooWorkload(benchmark::State& state) {
     const std::size_t allocationsBefore = bench::allocations.load();
     for ([[maybe_unused]] auto _ : state)
         engine.frame(**scene, kFixedStep);
+    // Counted before the counters below, whose entries are memory of their own.
+    const std::size_t allocations = bench::allocations.load() - allocationsBefore;
     state.counters["enters"] = static_cast<double>(VolumeCounter::enters);
     state.counters["exits"] = static_cast<double>(VolumeCounter::exits);
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations.load() - allocationsBefore) /
-                                         static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_ZooWorkload)->Arg(50)->Arg(500)->Iterations(1200)->Unit(benchmark::kMicrosecond);

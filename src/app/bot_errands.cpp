@@ -1,5 +1,6 @@
 #include "app/bot_errands.h"
 
+#include "app/kept_objects.h"
 #include "app/zoo_reading.h"
 #include "economy/ShopPanel.h"
 #include "economy/TileManager.h"
@@ -39,24 +40,26 @@ void addOffer(std::vector<Offer>& offers, GameObject* area, const Ref<Button>& b
 
 /// Every upgrade on sale at a shop the keeper can walk into: the keeper's own, behind the hedge of its tile,
 /// and the cages'.
-std::vector<Offer> upgradesOnSale(const Scene& scene) {
+std::vector<Offer> upgradesOnSale(Scene& scene) {
     std::vector<Offer> offers;
-    const bool keeperShopOpen = prefs().getInt(TileManager::kPlayerUpgradeTile, 0) == 1;
-    for (PlayerShopUpdate* shop : scene.findAll<PlayerShopUpdate>()) {
-        if (!keeperShopOpen)
-            continue;
-        addOffer(offers, shop->gameObject(), shop->speedBuyButton, shop->speedUpgradeLevelPrice,
-                 prefs().getInt(keys::PlayerSpeedUpdate_Level.name, keys::PlayerSpeedUpdate_Level.fallback));
-        addOffer(offers, shop->gameObject(), shop->poopBuyButton, shop->poopUpgradeLevelPrice,
-                 prefs().getInt(keys::PlayerPoopUpdate_Level.name, keys::PlayerPoopUpdate_Level.fallback));
-    }
-    for (ZooShopManager* shop : scene.findAll<ZooShopManager>()) {
+    if (prefs().getInt(TileManager::kPlayerUpgradeTile, 0) == 1)
+        scene.service<KeptObjects<PlayerShopUpdate>>().forEach([&](GameObject* area) {
+            const auto* shop = area->getComponent<PlayerShopUpdate>();
+            addOffer(
+                offers, area, shop->speedBuyButton, shop->speedUpgradeLevelPrice,
+                prefs().getInt(keys::PlayerSpeedUpdate_Level.name, keys::PlayerSpeedUpdate_Level.fallback));
+            addOffer(
+                offers, area, shop->poopBuyButton, shop->poopUpgradeLevelPrice,
+                prefs().getInt(keys::PlayerPoopUpdate_Level.name, keys::PlayerPoopUpdate_Level.fallback));
+        });
+    scene.service<KeptObjects<ZooShopManager>>().forEach([&](GameObject* area) {
+        const auto* shop = area->getComponent<ZooShopManager>();
         const ZooCageController* cage = shop->zooCageController.get();
         if (!cage || prefs().getInt(cage->gameObject()->name, 0) != 1)
-            continue;
-        addOffer(offers, shop->gameObject(), shop->buyButton, shop->upgradeLevelPrice,
+            return;
+        addOffer(offers, area, shop->buyButton, shop->upgradeLevelPrice,
                  prefs().getInt(cage->gameObject()->name + "_Level", 0));
-    }
+    });
     return offers;
 }
 
@@ -77,8 +80,7 @@ Errand errand(Errand::Kind kind, std::string line, GameObject* place) {
     return e;
 }
 
-std::optional<Errand> emptyBag(const Scene& scene, const ErrandMemory& memory, double now,
-                               const std::string& why) {
+std::optional<Errand> emptyBag(Scene& scene, const ErrandMemory& memory, double now, const std::string& why) {
     GameObject* bin = memory.lastCleaned ? memory.lastCleaned->dustBin.get() : nullptr;
     if (!bin || !bin->activeInHierarchy() || memory.avoids(bin, now)) {
         bin = nullptr;
@@ -109,11 +111,14 @@ void ErrandMemory::avoid(GameObject* place, double until) {
     avoided.emplace_back(place, until);
 }
 
-GameObject* guideTarget(const Scene& scene) {
-    for (ArrowManager* arrow : scene.findAll<ArrowManager>())
-        if (arrow->target && arrow->target->activeInHierarchy())
-            return arrow->target.get();
-    return nullptr;
+GameObject* guideTarget(Scene& scene) {
+    GameObject* target = nullptr;
+    scene.service<KeptObjects<ArrowManager>>().forEach([&](const GameObject* o) {
+        const ArrowManager* arrow = o->getComponent<ArrowManager>();
+        if (!target && arrow->target && arrow->target->activeInHierarchy())
+            target = arrow->target.get();
+    });
+    return target;
 }
 
 Errand chooseErrand(Scene& scene, const ErrandMemory& memory, double now) {

@@ -41,7 +41,7 @@ struct ErrandMemory {
 };
 
 /// The guide line's target while the line is shown; none while it is hidden.
-GameObject* guideTarget(const Scene& scene);
+GameObject* guideTarget(Scene& scene);
 
 /// The next errand for the keeper in `scene` at game time `now`. [Units: s]
 Errand chooseErrand(Scene& scene, const ErrandMemory& memory, double now);

@@ -1,6 +1,7 @@
 #include "app/keeper_steering.h"
 
 #include "app/input_feed.h"
+#include "app/kept_objects.h"
 #include "navigation/navigation_system.h"
 #include "platform/character_controller.h"
 #include "platform/engine.h"
@@ -18,9 +19,14 @@ namespace {
 constexpr float kCornerReach = 0.35f;
 constexpr float kArrival = 0.4f;
 
-GameObject* findKeeper(const Scene& scene) {
-    const auto controllers = scene.findAll<CharacterController>();
-    return controllers.empty() ? nullptr : controllers.front()->gameObject();
+/// The object of the scene's first character controller, read every frame of a walk.
+GameObject* findKeeper(Scene& scene) {
+    GameObject* keeper = nullptr;
+    scene.service<KeptObjects<CharacterController>>().forEach([&](GameObject* o) {
+        if (!keeper)
+            keeper = o;
+    });
+    return keeper;
 }
 
 glm::vec3 flat(glm::vec3 v) {

@@ -1,5 +1,6 @@
 #include "app/zoo_reading.h"
 
+#include "app/kept_objects.h"
 #include "economy/TileManager.h"
 #include "economy/UnlockPrice.h"
 #include "economy/UnlockSpotManager.h"
@@ -9,6 +10,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "player/PlayerManager.h"
+#include "zoo/CageRegistry.h"
 #include "zoo/ZooCageController.h"
 
 #include <glm/geometric.hpp>
@@ -60,20 +62,21 @@ int remainingPrice(const GameObject& place) {
     return prefs().getInt(unlock::remainingPriceKey(place), full);
 }
 
-std::vector<GameObject*> placesForSale(const Scene& scene) {
+std::vector<GameObject*> placesForSale(Scene& scene) {
     std::vector<GameObject*> places;
-    scene.forEachObject([&](GameObject* o) {
-        if ((o->getComponent<TileManager>() || o->getComponent<UnlockSpotManager>()) && forSale(*o))
+    scene.service<KeptObjects<TileManager, UnlockSpotManager>>().forEach([&](GameObject* o) {
+        if (forSale(*o))
             places.push_back(o);
     });
     return places;
 }
 
-std::vector<ZooCageController*> boughtCages(const Scene& scene) {
+std::vector<ZooCageController*> boughtCages(Scene& scene) {
     std::vector<ZooCageController*> cages;
-    for (ZooCageController* cage : scene.findAll<ZooCageController>())
+    scene.service<CageRegistry>().forEach([&](ZooCageController* cage) {
         if (prefs().getInt(cage->gameObject()->name, 0) == 1)
             cages.push_back(cage);
+    });
     return cages;
 }
 

@@ -27,10 +27,10 @@ bool forSale(const GameObject& place);
 /// What is left to pay on a tile or unlock spot. [Units: coins]
 int remainingPrice(const GameObject& place);
 /// Every tile and unlock spot for sale, in scene order.
-std::vector<GameObject*> placesForSale(const Scene& scene);
+std::vector<GameObject*> placesForSale(Scene& scene);
 
 /// Cages whose bought flag is set, in scene order.
-std::vector<ZooCageController*> boughtCages(const Scene& scene);
+std::vector<ZooCageController*> boughtCages(Scene& scene);
 /// The dung lying in the cage, in the order it was dropped.
 std::vector<GameObject*> dungIn(const ZooCageController& cage);
 /// The coins lying in the cage's pile.

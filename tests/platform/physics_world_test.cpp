@@ -204,6 +204,38 @@ TEST(PhysicsWorld, EventsOfOneStepComeExitsFirstThenEntersEachSortedByKeys) {
                                      "TriggerEnter east a", "TriggerEnter east b", "TriggerEnter east c"));
 }
 
+// Each step's events are exactly the pairs whose touching changed, whatever else goes on in the same step:
+// pairs touching on while others part or enter, a pair Bullet drops untested (layers parted), a shape moved
+// to a hair's breadth from another.
+TEST(PhysicsWorld, EachStepRaisesTheChangedPairsOnly) {
+    Scene s;
+    s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, true);
+    const BodyId a = s.addMover("a", sphere(0.2f), {0, 0, 0});
+    const BodyId b = s.addMover("b", sphere(0.2f), {0.5f, 0, 0});
+    const BodyId c = s.addMover("c", sphere(0.2f), {3, 0, 0});
+    s.addStatic("fence", box({1, 1, 0.2f}), {0, 0, 3}, false, 1);
+    s.addMover("d", sphere(0.2f), {0, 0, 2.6f});
+    const BodyId e = s.addMover("e", sphere(0.2f), {0, 0, -3});
+    EXPECT_THAT(s.run(), ElementsAre("TriggerEnter zone a", "TriggerEnter zone b", "ContactEnter fence d"));
+
+    s.world.setBodyPose(a, at({0.1f, 0, 0}));
+    s.world.setBodyPose(b, at({1.5f, 0, 0}));
+    s.world.setBodyPose(c, at({-0.5f, 0, 0}));
+    s.world.setBodyPose(e, at({0, 0, -1.20005f})); // 0.05 mm off the zone's face
+    EXPECT_THAT(s.run(), ElementsAre("TriggerExit zone b", "TriggerEnter zone c", "TriggerEnter zone e"));
+
+    s.world.setLayersCollide(0, 1, false);
+    s.world.setBodyPose(a, at({0.2f, 0, 0}));
+    s.world.setBodyPose(b, at({0.7f, 0, 0}));
+    s.world.setBodyPose(e, at({0, 0, -3}));
+    EXPECT_THAT(s.run(), ElementsAre("TriggerExit zone e", "ContactExit fence d", "TriggerEnter zone b"));
+
+    s.world.setBodyPose(a, at({20, 0, 0}));
+    s.world.setBodyPose(c, at({-0.4f, 0, 0}));
+    EXPECT_THAT(s.run(), ElementsAre("TriggerExit zone a"));
+    EXPECT_THAT(s.run(10), IsEmpty());
+}
+
 TEST(PhysicsWorld, DroppedPairsRaiseNoExit) {
     struct Case {
         const char* name;

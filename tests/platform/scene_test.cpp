@@ -6,11 +6,13 @@
 #include "platform/random.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "platform/text_label.h"
 #include "platform/type_builder.h"
 #include "support/scene_fixture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -292,6 +294,37 @@ TEST_F(SceneTest, DestroyIsDeferredToTheEndOfTheFrameAndSilencesTheObject) {
     events().clear();
     f.step(2);
     EXPECT_THAT(eventsOf("b"), IsEmpty());
+}
+
+TEST_F(SceneTest, ComponentChangesMoveOnlyWhenAComponentOfThatTypeJoinsOrLeaves) {
+    SceneTestProbe& a = probe("a");
+    GameObject& other = *f.scene().createObject("other");
+    f.activate();
+    const struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    } cases[] = {
+        {"a probe added", [&] { probe("b"); }, true},
+        {"a component of another type added", [&] { other.addComponent<TextLabel>(); }, false},
+        {"deactivated and activated again",
+         [&] {
+             a.gameObject()->setActive(false);
+             a.gameObject()->setActive(true);
+         },
+         false},
+        {"disabled", [&] { a.setEnabled(false); }, false},
+        {"copied", [&] { f.scene().instantiate(*a.gameObject()); }, true},
+        {"marked for destruction", [&] { f.scene().destroy(&object("b")); }, false},
+        {"destroyed as the frame ends", [&] { f.step(); }, true},
+        {"removed from its object", [&] { a.gameObject()->removeComponent(&a); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = f.scene().componentChanges(SceneTestProbe::staticType());
+        c.act();
+        EXPECT_EQ(f.scene().componentChanges(SceneTestProbe::staticType()) != before, c.moves);
+    }
 }
 
 TEST_F(SceneTest, RefsToDestroyedTargetsStayNoneWhenTheirSlotIsReused) {

@@ -187,6 +187,39 @@ TEST(CustomerPetrolTest, AfterItsOnlyCageTheVisitorWalksOutAndIsReusedByTheNextR
     EXPECT_TRUE(s.arrive(v));
 }
 
+TEST(CustomerPetrolTest, AReleasedVisitorListsTheCagesBoughtByThenInSceneOrder) {
+    using nlohmann::json;
+    json extra = json::array();
+    for (const int n : {2, 3}) {
+        const std::string cage = "cage" + std::to_string(n), place = "extraPlace" + std::to_string(n);
+        const float x = 10.0f * static_cast<float>(n - 1);
+        extra.push_back({{"id", cage},
+                         {"name", "Cage" + std::to_string(n)},
+                         {"tag", "Zoo"},
+                         {"position", {x, 0, 10}},
+                         {"components", {{{"type", "ZooCageController"}, {"customerPos", {place}}}}}});
+        extra.push_back({{"id", place}, {"name", "Right_Visitorpos"}, {"position", {x, 0, 6}}});
+    }
+    VisitorScene s({.poolSize = 2, .extraObjects = extra});
+    const auto listed = [](const CustomerPetrol& v) {
+        std::vector<std::string> names;
+        for (const Ref<ZooCageController>& cage : v.cageArea)
+            names.push_back(cage->gameObject()->name);
+        return names;
+    };
+    Prefs& prefs = s.f.engine().prefs();
+    prefs.setInt("Cage3", 1);
+    s.manager().CustomerControlling();
+    EXPECT_THAT(listed(s.visitor(0)), ElementsAre("Cage1", "Cage3"));
+
+    prefs.setInt("Cage2", 1);
+    s.f.scene().destroy(&s.f.object("cage3"));
+    s.f.step();
+    s.manager().CustomerControlling();
+    ASSERT_EQ(s.out(), 2);
+    EXPECT_THAT(listed(s.visitor(1)), ElementsAre("Cage1", "Cage2"));
+}
+
 TEST(CustomerPetrolTest, AVisitorFindingEveryPlaceTakenGoesBackToThePool) {
     VisitorScene s({.poolSize = 3, .tutorialDone = 0});
     for (int i = 0; i < 3; ++i)

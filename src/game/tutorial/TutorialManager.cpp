@@ -15,6 +15,7 @@
 #include "visitors/CustomerManager.h"
 #include "visitors/CustomerPetrol.h"
 #include "zoo/AnimalController.h"
+#include "zoo/CageRegistry.h"
 #include "zoo/ZooCageController.h"
 
 #include <string>
@@ -218,10 +219,11 @@ void TutorialManager::finish() {
         CustomerManager::_instance->setupCharacterAI();
     // Visitors that came during the tutorial and still stand at a cage with nothing pending pay and move on
     // as any visitor does.
-    for (ZooCageController* cage : gameObject()->scene().findAll<ZooCageController>())
+    gameObject()->scene().service<CageRegistry>().forEach([](const ZooCageController* cage) {
         for (const Ref<CustomerPetrol>& visitor : cage->visitors)
             if (visitor && !visitor->isInvoking("ActivateCoins") && !visitor->isInvoking("AssignNewPosition"))
                 visitor->payAndMoveOnLater();
+    });
     invoke("ShowPlayerUpdate", kArrowToShop);
 }
 

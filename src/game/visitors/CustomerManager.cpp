@@ -1,12 +1,15 @@
 #include "visitors/CustomerManager.h"
 
 #include "frame/StoredKeys.h"
+#include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/type_builder.h"
+#include "visitors/CustomerPetrol.h"
+#include "zoo/ZooCageController.h"
 
 #include <algorithm>
 
@@ -67,10 +70,18 @@ void CustomerManager::created() {
 
 void CustomerManager::started() {
     Scene& scene = gameObject()->scene();
+    std::size_t cages = 0;
+    scene.forEachFound<ZooCageController>([&cages](ZooCageController*) { ++cages; });
     for (int i = 0; objectToPool && i < amountToPool; ++i) {
         GameObject* copy = scene.instantiate(*objectToPool);
         copy->setParent(parentObject.get(), true);
         copy->setActive(false);
+        // A visitor's first outing asks the heap for nothing: room for the list of the cages it may visit,
+        // and its animation's initial state, made now.
+        if (auto* visitor = copy->getComponent<CustomerPetrol>())
+            visitor->cageArea.reserve(cages);
+        if (auto* animator = copy->getComponent<Animator>())
+            animator->prepareInitialState();
         pooledObjects.push_back(copy);
     }
     startRoutine(waitToRefresh());

@@ -12,6 +12,7 @@
 #include "platform/type_builder.h"
 #include "tutorial/TutorialManager.h"
 #include "visitors/CustomerManager.h"
+#include "zoo/CageRegistry.h"
 #include "zoo/ZooCageController.h"
 
 #include <algorithm>
@@ -69,8 +70,7 @@ bool CustomerPetrol::chooseCageAndPlace() {
 void CustomerPetrol::onEnabled() {
     if (!_instance)
         _instance = this;
-    const Scene& scene = gameObject()->scene();
-    scene.forEachFound<ZooCageController>([this](ZooCageController* cage) {
+    gameObject()->scene().service<CageRegistry>().forEach([this](ZooCageController* cage) {
         if (prefs().getInt(cage->gameObject()->name, 0) == 1)
             cageArea.push_back(cage);
     });

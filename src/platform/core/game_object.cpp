@@ -176,6 +176,7 @@ void GameObject::attachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
     components_.push_back(std::move(component));
+    scene_->countComponentChange(c->type());
     if (scene_->running_ && scene_->activationHeld_ == 0 && activeInHierarchy()) {
         c->activatedOnce_ = true;
         c->firstActivation();
@@ -201,6 +202,7 @@ void GameObject::removeComponent(Component* component) {
     owned->enabled_ = false;
     owned->refreshLive();
     owned->beingDestroyed();
+    scene_->countComponentChange(owned->type());
 }
 
 Component* GameObject::getComponent(const TypeInfo& type) const {

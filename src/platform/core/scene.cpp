@@ -74,6 +74,15 @@ GameObject* Scene::findByName(std::string_view wanted) const {
     return found;
 }
 
+std::uint64_t Scene::componentChanges(const TypeInfo& type) const {
+    const auto it = componentChanges_.find(&type);
+    return it == componentChanges_.end() ? 0 : it->second;
+}
+
+void Scene::countComponentChange(const TypeInfo& type) {
+    ++componentChanges_[&type];
+}
+
 void Scene::destroy(GameObject* object) {
     if (!object || object->destroyPending_)
         return;
@@ -175,6 +184,17 @@ void Scene::activate() {
     for (GameObject* r : roots)
         if (r->activeSelf_ && !r->destroyPending_)
             r->propagateActivation(true);
+    // Room for every behaviour of the level in the lists of live ones, and for a delayed call and a routine
+    // of each, made as the level starts: a crowd that comes out, stands and waits all at once grows none of
+    // them in play.
+    std::size_t behaviours = 0;
+    for (const auto& [object, owned] : owned_)
+        for (const auto& c : object->components())
+            behaviours += dynamic_cast<const Behaviour*>(c.get()) != nullptr ? 1 : 0;
+    tickers_.reserve(behaviours);
+    lateTickers_.reserve(behaviours);
+    timers_.reserve(behaviours);
+    routines_.reserve(behaviours);
 }
 
 void Scene::registerLive(Behaviour& b, bool live) {
@@ -295,6 +315,7 @@ void Scene::teardown(GameObject* o) {
     for (auto& c : o->components_) {
         c->refreshLive();
         c->beingDestroyed();
+        countComponentChange(c->type());
     }
     if (o->parent_)
         std::erase(o->parent_->children_, o);

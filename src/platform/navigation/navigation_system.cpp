@@ -103,6 +103,7 @@ void NavigationSystem::place(NavAgent& agent) {
         return;
     agent.lastSynced_ = crowd_->position(agent.agent_);
     agent.gameObject()->setPosition(agent.lastSynced_);
+    agent.syncedPlacement_ = agent.gameObject()->placementVersion();
     if (agent.hasDestination_)
         crowd_->setDestination(agent.agent_, agent.destination_);
 }
@@ -131,10 +132,18 @@ void NavigationSystem::fixedStep(float dt) {
         build();
     if (!crowd_)
         return;
-    // Game code may have placed an agent's object: the agent follows (a teleport) before the crowd moves.
+    // Game code may have placed an agent's object: the agent follows (a teleport) before the crowd moves, and
+    // the object then goes where the crowd put the agent, on the mesh. An object placed by nobody since the
+    // crowd placed it is where it was.
     for (NavAgent* a : agents_) {
-        if (a->agent_ >= 0 && glm::distance(a->gameObject()->position(), a->lastSynced_) > 1e-3f)
-            crowd_->setPosition(a->agent_, a->gameObject()->position());
+        const GameObject& o = *a->gameObject();
+        if (a->agent_ < 0 || o.placementVersion() == a->syncedPlacement_)
+            continue;
+        const glm::vec3 placed = o.position();
+        if (glm::distance(placed, a->lastSynced_) > 1e-3f) {
+            crowd_->setPosition(a->agent_, placed);
+            a->lastSynced_ = placed;
+        }
     }
     sinceCrowdStep_ += dt;
     const bool crowdSteps = sinceCrowdStep_ + kCrowdStepTolerance >= kCrowdStep;
@@ -158,6 +167,7 @@ void NavigationSystem::fixedStep(float dt) {
         v.y = 0;
         if (crowdSteps && glm::length(v) > 0.1f)
             o.lookAlong(v);
+        a->syncedPlacement_ = o.placementVersion();
     }
 }
 

@@ -8,17 +8,26 @@
 #include "platform/input.h"
 #include "platform/rigidbody.h"
 #include "platform/time_step.h"
+#include "platform/type_info.h"
 
 #include <algorithm>
 
 namespace tz {
 namespace {
+constexpr std::size_t kListenerRoom = 64; // Behaviours hearing one event, and those of events it leads to.
+
 Pose worldPose(const GameObject& o) {
     return {o.position(), o.rotation()};
 }
 } // namespace
 
 PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
+    // The world's room (physics_world.h) for the tables that follow its colliders, bodies and events.
+    colliders_.reserve(kColliderRoom);
+    statics_.reserve(kColliderRoom);
+    bodies_.reserve(kBodyRoom);
+    stepEvents_.reserve(kTouchingPairRoom);
+    listeners_.reserve(kListenerRoom);
     for (const auto& [a, b] : scene.settings.ignoreLayers)
         if (a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount)
             world_.setLayersCollide(a, b, false);
@@ -221,8 +230,8 @@ void PhysicsSystem::deliver(const Entry& to, GameObject& other, PairEventKind ki
         if (!o)
             return;
         for (const auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                listeners_.emplace_back(b);
+            if (c->type().isBehaviour) // the type says so for a tenth of a dynamic_cast's cost
+                listeners_.emplace_back(static_cast<Behaviour*>(c.get()));
     };
     collect(to.object.get());
     if (to.owner && to.owner.get() != to.object.get())

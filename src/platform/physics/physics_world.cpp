@@ -100,7 +100,14 @@ std::unique_ptr<btConvexInternalShape> makeShape(const ShapeDesc& s) {
 /// predicted pose is never read; it is predicted again in the step it wakes in, before anything reads it.
 class SleepAwareWorld final : public btDiscreteDynamicsWorld {
   public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    /// With room for `kColliderRoom` colliders and `kBodyRoom` dynamic bodies, each an object of Bullet's.
+    SleepAwareWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                    btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+        constexpr int kObjectRoom = static_cast<int>(kColliderRoom + kBodyRoom);
+        m_collisionObjects.reserve(kObjectRoom);
+        m_nonStaticRigidBodies.reserve(kObjectRoom);
+    }
 
   protected:
     void predictUnconstraintMotion(btScalar timeStep) override {
@@ -145,6 +152,37 @@ class SleepAwareWorld final : public btDiscreteDynamicsWorld {
     }
 };
 
+// Bullet's share of the room a world makes as it is built (physics_world.h): a crowded zoo's step finds
+// about 1,700 broadphase pairs and solves a few hundred contacts of loose pieces. Bullet grows its arrays
+// beyond that itself.
+constexpr int kBroadphasePairRoom = 4096; // A power of two, the size of Bullet's pair hash table.
+constexpr int kSolverBodyRoom = 256;
+constexpr int kSolverContactRoom = 512;
+
+/// Bullet's pair cache with room for `kBroadphasePairRoom` pairs from the start. Its hash table is as large
+/// as its pair array's capacity, which Bullet keeps so when the array grows: an empty table of that size goes
+/// with the room reserved here, as Bullet's own (private) `growTables` makes one for an empty cache.
+class PresizedPairCache final : public btHashedOverlappingPairCache {
+  public:
+    PresizedPairCache() {
+        getOverlappingPairArray().reserve(kBroadphasePairRoom);
+        m_hashTable.resize(kBroadphasePairRoom, BT_NULL_PAIR);
+        m_next.resize(kBroadphasePairRoom, BT_NULL_PAIR);
+    }
+};
+
+/// Bullet's solver with room for the bodies and contacts of a step from the start.
+class PresizedSolver final : public btSequentialImpulseConstraintSolver {
+  public:
+    PresizedSolver() {
+        m_tmpSolverBodyPool.reserve(kSolverBodyRoom);
+        m_tmpSolverContactConstraintPool.reserve(kSolverContactRoom);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kSolverContactRoom);
+        m_orderTmpConstraintPool.reserve(kSolverContactRoom);
+        m_orderFrictionConstraintPool.reserve(2 * kSolverContactRoom);
+    }
+};
+
 /// Hears each object whose bounds the broadphase has filed or moved, before Bullet looks for its new pairs.
 class BoundsListener {
   public:
@@ -158,7 +196,8 @@ class BoundsListener {
 /// an object may start to overlap another.
 class ListeningBroadphase final : public btDbvtBroadphase {
   public:
-    explicit ListeningBroadphase(BoundsListener& listener) : listener_(listener) {}
+    ListeningBroadphase(BoundsListener& listener, btOverlappingPairCache* pairCache)
+        : btDbvtBroadphase(pairCache), listener_(listener) {}
 
     btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* object,
                                    int group, int mask, btDispatcher* dispatcher) override {
@@ -184,6 +223,15 @@ class ListeningBroadphase final : public btDbvtBroadphase {
 
 // Overlap tests of two colliders' shapes in the world, exact up to kTouchTolerance. A sphere is a capsule
 // whose segment is a point, so three tests cover every pair of kinds.
+
+/// Whether two broadphase proxies' bounds come within a millimetre of each other, a gap that rounding never
+/// reaches. Each proxy's bounds hold its shape (widened by Bullet's contact threshold once it moved): shapes
+/// whose bounds are further apart do not touch, and need no exact test.
+bool boundsOverlap(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+    constexpr btScalar kGap = 1e-3f; // [Units: m]
+    const btVector3 gap(kGap, kGap, kGap);
+    return TestAabbAgainstAabb2(a.m_aabbMin - gap, a.m_aabbMax + gap, b.m_aabbMin, b.m_aabbMax);
+}
 
 /// A sphere or capsule: the points within `radius` of the segment from `a` to `b`.
 struct Round {
@@ -376,7 +424,32 @@ void putBulletOnRecyclingHeap() {
 
 } // namespace
 
+/// A rotation's matrix, kept while the rotation stays the same: the poses pushed each step mostly move a
+/// visitor without turning it, and turning a quaternion into a matrix is a sixth of placing a collider.
+class RotationMatrix {
+  public:
+    const btMatrix3x3& of(const glm::quat& rotation) {
+        if (rotation != rotation_) {
+            rotation_ = rotation;
+            matrix_.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
+        }
+        return matrix_;
+    }
+
+  private:
+    glm::quat rotation_{1, 0, 0, 0};
+    btMatrix3x3 matrix_ = btMatrix3x3::getIdentity();
+};
+
 struct PhysicsWorld::Impl final : BoundsListener {
+    /// A collider's shape frame relative to its body, or to the world without a body (`shapeFrame`), kept
+    /// while the collider's local pose stays the same.
+    struct LocalFrame {
+        Pose pose;
+        btTransform frame = btTransform::getIdentity();
+        bool turned = false; // the frame rotates the shape; otherwise it only shifts it
+        bool known = false;  // `frame` is that of `pose`
+    };
     struct Collider {
         ColliderDesc desc;
         std::unique_ptr<btConvexInternalShape> shape;
@@ -384,6 +457,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         bool enabled = true;
         std::uint64_t placedInStep = 0; // The step during or before which it last moved or joined the world.
         std::uint32_t restingPairs = 0; // Its touching pairs kept out of Bullet's pair cache (`settle`).
+        LocalFrame local;               // Of `place`.
 
         bool solid() const { return !desc.trigger; }
     };
@@ -399,6 +473,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         std::uint32_t collidesWith = 0;   // Layers that collide with any of them.
         bool frozen = false;              // Settled: in the world as a static object (`freeze`)...
         btDbvtNode* parkedLeaf = nullptr; // ...or out of it, parked (`park`).
+        RotationMatrix basis;             // Of `pose`, for `place`.
     };
     struct Pair {
         std::uint64_t firstKey, secondKey;
@@ -418,9 +493,13 @@ struct PhysicsWorld::Impl final : BoundsListener {
         }
         const Impl& impl;
     };
-    /// Collects the solid colliders that may block a mover within a box of the world.
+    /// Collects the solid colliders that may block a mover within a box of the world, into a list kept
+    /// between sweeps (the keeper sweeps every frame it walks).
     struct Blockers final : btBroadphaseAabbCallback {
-        Blockers(const Impl& impl, const Collider& mover) : impl(impl), mover(mover) {}
+        Blockers(const Impl& impl, const Collider& mover, std::vector<const Collider*>& found)
+            : impl(impl), mover(mover), found(found) {
+            found.clear();
+        }
         bool process(const btBroadphaseProxy* proxy) override {
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (object->getUserIndex2() == kColliderTag) {
@@ -434,7 +513,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         }
         const Impl& impl;
         const Collider& mover;
-        std::vector<const Collider*> found;
+        std::vector<const Collider*>& found;
     };
     /// Counts each object's pairs in Bullet's pair cache, told by the cache of every pair it adds or removes.
     struct PairCounter final : btOverlappingPairCallback {
@@ -493,6 +572,15 @@ struct PhysicsWorld::Impl final : BoundsListener {
             return true;
         }();
         layerMasks.fill(kAllLayers);
+        for (std::vector<Pair>* pairs :
+             {&touching, &current, &fresh, &parted, &scratch, &resting, &reawakened, &merged})
+            pairs->reserve(kTouchingPairRoom);
+        settling.reserve(kTouchingPairRoom);
+        events.reserve(kTouchingPairRoom);
+        sweepBlockers.reserve(kTouchingPairRoom);
+        thawing.reserve(kBodyRoom);
+        colliders.reserve(kColliderRoom);
+        bodies.reserve(kBodyRoom);
     }
 
     bool layersCollide(int a, int b) const { return (layerMasks[a] & layerBit(b)) != 0; }
@@ -526,15 +614,53 @@ struct PhysicsWorld::Impl final : BoundsListener {
         return toBt(c.desc.localPose) * btTransform(btQuaternion::getIdentity(), toBt(c.desc.center));
     }
     void place(Collider& c) {
-        const btTransform frame = c.desc.body ? bodyTransform(bodyOf(c)) * shapeFrame(c) : shapeFrame(c);
+        const btTransform frame = placedFrame(c);
         if (frame == c.object->getWorldTransform())
             return; // a visitor standing still keeps its pairs' last results
         c.object->setWorldTransform(frame);
         c.placedInStep = stepCount;
         if (c.object->getBroadphaseHandle() != nullptr) // the step updates only dynamic bodies' bounds
-            world.updateSingleAabb(c.object.get());
+            updateBounds(c);
         if (c.restingPairs > 0)
             returnRestingPairs(idOf(c), true);
+    }
+    /// The world frame of a collider's shape: `shapeFrame` carried by its body's pose. The same as building
+    /// both transforms from their poses, without the matrices that have not changed since the last call.
+    btTransform placedFrame(Collider& c) {
+        LocalFrame& local = c.local;
+        if (!local.known || !(local.pose == c.desc.localPose)) {
+            local.known = true;
+            local.pose = c.desc.localPose;
+            local.frame = shapeFrame(c);
+            local.turned = c.desc.localPose.rotation != glm::quat(1, 0, 0, 0);
+        }
+        if (!c.desc.body)
+            return local.frame;
+        Body& b = bodyOf(c);
+        const btTransform body = b.kind == BodyKind::Dynamic
+                                     ? b.rigid->getWorldTransform()
+                                     : btTransform(b.basis.of(b.pose.rotation), toBt(b.pose.position));
+        return local.turned ? body * local.frame
+                            : btTransform(body.getBasis(), body(local.frame.getOrigin()));
+    }
+    /// Bullet's `updateSingleAabb` for a collider's object, which is static or kinematic: the shape's bounds
+    /// widened by Bullet's contact threshold. A capsule's bounds without the virtual call.
+    void updateBounds(const Collider& c) {
+        const btTransform& frame = c.object->getWorldTransform();
+        btVector3 lo, hi;
+        if (c.desc.shape.kind == ShapeKind::Capsule)
+            static_cast<const btCapsuleShape&>(*c.shape).btCapsuleShape::getAabb(frame, lo, hi);
+        else
+            c.shape->getAabb(frame, lo, hi);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        lo -= threshold;
+        hi += threshold;
+        if (!c.object->isStaticObject() && (hi - lo).length2() >= btScalar(1e12)) {
+            world.updateSingleAabb(c.object.get()); // Bullet takes such a moving object out of the simulation
+            return;
+        }
+        broadphase.setAabb(c.object->getBroadphaseHandle(), lo, hi, &dispatcher);
     }
     void placeColliders(const Body& b) {
         for (std::uint32_t index : b.colliders) {
@@ -830,21 +956,19 @@ struct PhysicsWorld::Impl final : BoundsListener {
                                       }),
                        touching.end());
         const auto middle = resting.insert(resting.end(), scratch.begin(), scratch.end());
-        std::inplace_merge(resting.begin(), middle, resting.end());
+        mergeRuns(resting, middle);
     }
 
     /// A resting pair that Bullet found again, its colliders back in the world (`unpark`), goes on touching:
-    /// it leaves `resting` for `touching` without an enter. Takes such pairs out of the new pairs in
-    /// `scratch`.
+    /// it leaves `resting` for `touching` without an enter. Gathers such pairs of this step's new pairs,
+    /// sorted in `scratch`, into `rejoined`.
     void keepRejoinedTouching() {
         rejoined.clear();
-        std::erase_if(scratch, [this](const Pair& p) {
-            if (colliders.get(p.first).restingPairs == 0 || colliders.get(p.second).restingPairs == 0 ||
-                !std::binary_search(resting.begin(), resting.end(), p))
-                return false;
-            rejoined.push_back(p);
-            return true;
-        });
+        for (const Pair& p : scratch) {
+            if (colliders.get(p.first).restingPairs > 0 && colliders.get(p.second).restingPairs > 0 &&
+                std::binary_search(resting.begin(), resting.end(), p))
+                rejoined.push_back(p);
+        }
         if (rejoined.empty())
             return;
         std::erase_if(resting, [this](const Pair& p) {
@@ -884,9 +1008,17 @@ struct PhysicsWorld::Impl final : BoundsListener {
             return;
         std::sort(reawakened.begin(), reawakened.end());
         const auto middle = touching.insert(touching.end(), reawakened.begin(), reawakened.end());
-        std::inplace_merge(touching.begin(), middle, touching.end());
+        mergeRuns(touching, middle);
         touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
         reawakened.clear();
+    }
+
+    /// Merges the two sorted runs of `pairs` that meet at `middle`, as `std::inplace_merge` does, through a
+    /// buffer kept between steps instead of one from the heap each time.
+    void mergeRuns(std::vector<Pair>& pairs, std::vector<Pair>::iterator middle) {
+        merged.clear();
+        std::merge(pairs.begin(), middle, middle, pairs.end(), std::back_inserter(merged));
+        pairs.swap(merged);
     }
 
     Pair makePair(std::uint32_t a, std::uint32_t b) const {
@@ -957,15 +1089,25 @@ struct PhysicsWorld::Impl final : BoundsListener {
         const Collider& cb = impl.colliders.at(ib);
         const auto memo =
             reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1); // last test step << 1 | touch
+        if ((memo >> 1) == impl.stepCount)
+            return; // tested in this step already
         const std::uint64_t previous = impl.stepCount - 1;
-        const bool unchanged =
-            (memo >> 1) == previous && ca.placedInStep < previous && cb.placedInStep < previous;
-        const bool touching = unchanged ? (memo & 1) != 0 : impl.touch(ca, cb);
+        const bool testedBefore = (memo >> 1) == previous;
+        const bool wasTouching = testedBefore && (memo & 1) != 0;
+        const bool unchanged = testedBefore && ca.placedInStep < previous && cb.placedInStep < previous;
+        const bool touching =
+            unchanged ? wasTouching : boundsOverlap(*pair.m_pProxy0, *pair.m_pProxy1) && impl.touch(ca, cb);
         // The memo is a number kept in Bullet's pointer-sized field; it is never followed as a pointer.
         pair.m_internalInfo1 = reinterpret_cast<void*>( // NOLINT(performance-no-int-to-ptr)
             static_cast<std::uintptr_t>(impl.stepCount << 1) | static_cast<std::uintptr_t>(touching));
         if (touching) {
             impl.current.push_back(impl.makePair(ia, ib));
+            if (wasTouching)
+                ++impl.touchingOn;
+            else
+                impl.fresh.push_back(impl.current.back());
+        } else if (wasTouching) {
+            impl.parted.push_back(impl.makePair(ia, ib));
         }
         if (unchanged && atRest(*a) && atRest(*b))
             impl.settling.push_back({static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject),
@@ -982,9 +1124,21 @@ struct PhysicsWorld::Impl final : BoundsListener {
     }
 
     void raiseEvents() {
-        std::sort(current.begin(), current.end());
-        current.erase(std::unique(current.begin(), current.end()), current.end());
         events.clear();
+        if (!raiseChangedPairsEvents())
+            raiseAllPairsEvents();
+        fresh.clear();
+        parted.clear();
+        touchingOn = 0;
+        std::swap(touching, current);
+        mergeReawakened();
+        settle();
+    }
+
+    /// The events from this step's touching pairs, all of them sorted and compared with the last step's;
+    /// leaves this step's touching pairs, sorted, in `current`.
+    void raiseAllPairsEvents() {
+        std::sort(current.begin(), current.end());
         scratch.clear();
         std::set_difference(touching.begin(), touching.end(), current.begin(), current.end(),
                             std::back_inserter(scratch));
@@ -994,13 +1148,63 @@ struct PhysicsWorld::Impl final : BoundsListener {
         scratch.clear();
         std::set_difference(current.begin(), current.end(), touching.begin(), touching.end(),
                             std::back_inserter(scratch));
+        raiseEnters();
+    }
+
+    /// The enters of this step's new pairs, sorted in `scratch`, but for resting pairs found again.
+    void raiseEnters() {
         keepRejoinedTouching();
         for (const Pair& p : scratch) {
-            events.push_back(event(p, true));
+            if (rejoined.empty() || !std::binary_search(rejoined.begin(), rejoined.end(), p))
+                events.push_back(event(p, true));
         }
-        std::swap(touching, current);
-        mergeReawakened();
-        settle();
+    }
+
+    /// The events from the pairs whose touching changed in this step, sorting only those: most touching
+    /// pairs of a step touched in the last one, and were found touching on by their test's memo. It holds
+    /// when each pair touching after the last step was tested again in this one: it touches on, or parted
+    /// (a pair that found its way back from rest shows up as fresh). Otherwise (a pair whose colliders
+    /// jumped apart left Bullet's pair cache untested, its colliders left the world) it leaves everything
+    /// to `raiseAllPairsEvents` and returns false. Like that, it leaves this step's touching pairs, sorted,
+    /// in `current`.
+    bool raiseChangedPairsEvents() {
+        const auto known = [this](const Pair& p) {
+            return std::binary_search(touching.begin(), touching.end(), p);
+        };
+        std::sort(parted.begin(), parted.end());
+        if (!std::all_of(parted.begin(), parted.end(), known))
+            return false;
+        std::sort(fresh.begin(), fresh.end());
+        scratch.clear(); // the pairs that enter
+        std::size_t accounted = touchingOn + parted.size();
+        for (const Pair& p : fresh) {
+            if (known(p))
+                ++accounted;
+            else
+                scratch.push_back(p);
+        }
+        if (accounted != touching.size())
+            return false;
+        for (const Pair& p : parted) {
+            events.push_back(event(p, false));
+        }
+        raiseEnters();
+        // This step's touching pairs: the last step's without those that parted, and those that enter.
+        current.clear();
+        auto gone = parted.begin();
+        auto enter = scratch.begin();
+        for (const Pair& p : touching) {
+            if (gone != parted.end() && *gone == p) {
+                ++gone;
+                continue;
+            }
+            for (; enter != scratch.end() && *enter < p; ++enter) {
+                current.push_back(*enter);
+            }
+            current.push_back(p);
+        }
+        current.insert(current.end(), enter, scratch.end());
+        return true;
     }
 
     /// The first surface that `mover`'s shape, carried from `from` to `to` without turning, runs into.
@@ -1013,7 +1217,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         lo.setMin(toLo);
         hi.setMax(toHi);
         unparkReached(btDbvtVolume::FromMM(lo, hi), *mover.object);
-        Blockers blockers(*this, mover);
+        Blockers blockers(*this, mover, sweepBlockers);
         broadphase.aabbTest(lo, hi, blockers);
         const btVector3 direction = (to.getOrigin() - from.getOrigin()).normalized();
         Hit first;
@@ -1134,8 +1338,9 @@ struct PhysicsWorld::Impl final : BoundsListener {
     PairCounter pairCounter;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    ListeningBroadphase broadphase{*this};
-    btSequentialImpulseConstraintSolver solver;
+    PresizedPairCache pairCache;
+    ListeningBroadphase broadphase{*this, &pairCache};
+    PresizedSolver solver;
     btEmptyShape emptyShape;
     HandleTable<Collider, ColliderTag> colliders;
     HandleTable<Body, BodyTag> bodies;
@@ -1144,19 +1349,24 @@ struct PhysicsWorld::Impl final : BoundsListener {
     std::array<std::uint32_t, kLayerCount> layerMasks{}; // Bit b of entry a: layers a and b collide.
     std::vector<Pair> touching;                          // Sorted; the pairs touching after the last step.
     std::vector<Pair> current;                           // The pairs touching in this step, as found.
-    std::vector<Pair> scratch;                           // Scratch of `step`.
+    std::vector<Pair> fresh;            // Those of `current` not found touching in the last step's test...
+    std::vector<Pair> parted;           // ...the pairs found touching then and not now...
+    std::size_t touchingOn = 0;         // ...and how many were found touching then and now.
+    std::vector<Pair> scratch;          // Scratch of `step`.
     std::vector<Pair> resting;          // Sorted; touching pairs out of Bullet's pair cache (`settle`).
     std::vector<Pair> reawakened;       // Taken back from `resting`, to join `touching` (`mergeReawakened`).
     std::vector<Settling> settling;     // This step's pairs of two resting objects.
     std::uint64_t stepCount = 0;        // Steps begun; the one running during a step.
     std::vector<std::uint32_t> thawing; // Frozen bodies a kinematic body pushed this step.
     std::vector<PairEvent> events;
-    std::vector<std::uint32_t> unsettled; // Slots of the dynamic bodies not frozen, in order.
-    btDbvt parked;                        // Parked bodies' bounds; leaf data: the body's slot.
-    std::vector<std::uint32_t> parkable;  // Frozen bodies in the world, to be parked once their pairs settle.
-    std::vector<std::uint32_t> reached;   // Scratch of `unparkReached`.
-    std::vector<std::uint32_t> nearby;    // Scratch of `wakeDynamicBodiesAround`.
-    std::vector<Pair> rejoined;           // Scratch of `keepRejoinedTouching`.
+    std::vector<Pair> merged;                   // Scratch of `mergeRuns`.
+    std::vector<const Collider*> sweepBlockers; // Scratch of `sweep`.
+    std::vector<std::uint32_t> unsettled;       // Slots of the dynamic bodies not frozen, in order.
+    btDbvt parked;                              // Parked bodies' bounds; leaf data: the body's slot.
+    std::vector<std::uint32_t> parkable; // Frozen bodies in the world, to be parked once their pairs settle.
+    std::vector<std::uint32_t> reached;  // Scratch of `unparkReached`.
+    std::vector<std::uint32_t> nearby;   // Scratch of `wakeDynamicBodiesAround`.
+    std::vector<Pair> rejoined;          // Scratch of `keepRejoinedTouching`.
 };
 
 PhysicsWorld::PhysicsWorld() {

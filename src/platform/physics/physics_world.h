@@ -8,11 +8,19 @@
 // Single-threaded. All lengths in metres, times in seconds.
 #include "platform/physics_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 
 namespace tz {
+
+// Room a world makes as it is built, so that a zoo in play asks the heap for nothing as its crowd and its
+// dung piles grow (level2 with every cage full peaks at 600 objects and 130 touching pairs, the 500-visitor
+// workload at 500 touching pairs). Beyond it, the lists grow as they must.
+inline constexpr std::size_t kColliderRoom = 1024;
+inline constexpr std::size_t kBodyRoom = 512;
+inline constexpr std::size_t kTouchingPairRoom = 1024;
 
 struct ColliderDesc {
     ShapeDesc shape{};

@@ -36,6 +36,9 @@ class Animator final : public Component {
     float getLayerWeight(int layer) const;
     /// Back to the initial state: the parameters the object was first activated with.
     void restart();
+    /// Makes the memory of the initial state ahead of the first activation (for a pool filled as the level
+    /// starts), which then takes the parameters into it without asking the heap.
+    void prepareInitialState() { firstActivation(); }
     int restartCount() const { return restarts_; }
 
   protected:

@@ -63,6 +63,12 @@ template <typename T, typename Tag> class HandleTable {
     const T& at(std::uint32_t index) const { return slots_[index].value; }
     Id handleAt(std::uint32_t index) const { return {index, slots_[index].generation}; }
 
+    /// Room for `n` items, so that adding and removing up to that many asks the heap for nothing.
+    void reserve(std::size_t n) {
+        slots_.reserve(n);
+        free_.reserve(n);
+    }
+
     /// Visits the live items in slot order: f(item, handle).
     template <typename F> void forEach(F&& f) {
         for (std::uint32_t i = 1; i < slots_.size(); ++i)

@@ -7,6 +7,8 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+
 namespace tz {
 
 class NavAgent final : public Component {
@@ -38,6 +40,7 @@ class NavAgent final : public Component {
     glm::vec3 destination_{0.0f};
     bool hasDestination_ = false;
     glm::vec3 lastSynced_{0.0f};
+    std::uint64_t syncedPlacement_ = 0; // the object's placement version once the crowd last placed it
 };
 
 } // namespace tz

@@ -11,6 +11,7 @@
 #include "platform/tweens.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,10 @@ class Scene {
     template <typename T> std::vector<T*> findAll() const;
     /// Calls `visit(T*)` for each component that `findAll` would list, in the same order, keeping no list.
     template <typename T, typename Visit> void forEachFound(Visit&& visit) const;
+    /// Changes whenever a component of exactly this type joins one of the scene's objects or leaves it
+    /// (removed, or destroyed with its object). Who keeps a list of one type between frames makes it anew
+    /// only then, instead of walking the scene each time.
+    std::uint64_t componentChanges(const TypeInfo& type) const;
 
     // --- running
     // ---------------------------------------------------------------------------------------------
@@ -121,6 +126,7 @@ class Scene {
     void runLateTicks();
     void destroyPending();
     void teardown(GameObject* o);
+    void countComponentChange(const TypeInfo& type);
     /// Gives `o` the id `wanted` (the object's name when empty), or `wanted#N` when that is taken.
     void assignUniqueId(GameObject& o, std::string_view wanted);
     void addService(std::type_index type, std::unique_ptr<SceneService> service);
@@ -139,6 +145,8 @@ class Scene {
     std::vector<GameObject*> roots_;
     std::pmr::unordered_map<std::string_view, GameObject*> byId_{&recyclingHeap()};
     std::vector<GameObject*> pendingDestroy_;
+    /// Per component type, how often one joined or left; a type's entry is made once.
+    std::pmr::unordered_map<const TypeInfo*, std::uint64_t> componentChanges_{&recyclingHeap()};
     std::vector<GameObject*> destroying_; // the batch being destroyed, kept with its capacity
     /// What `instantiate` copied, originals with their copies: the objects in tree order, and both objects
     /// and components sorted by original for finding copies. Kept with their memory between copies.

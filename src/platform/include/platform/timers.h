@@ -22,7 +22,11 @@ class Timers {
     /// Fires the calls due at `now`, earliest first; calls scheduled while firing wait for a later frame.
     void runDue(double now);
     std::size_t size() const { return heap_.size() + arriving_.size(); }
-    void reserve(std::size_t n) { heap_.reserve(n); }
+    /// Room for `n` pending calls, and for as many scheduled while firing.
+    void reserve(std::size_t n) {
+        heap_.reserve(n);
+        arriving_.reserve(n);
+    }
 
   private:
     struct Entry {
