@@ -149,6 +149,7 @@ struct NavCrowd::Impl {
     dtObstacleAvoidanceParams nearGoal = avoidanceParams(kNearGoalHorizon);
     std::vector<Agent> agents;     // by agent id
     std::vector<dtPolyRef> path;   // of a path search, or a corridor's before its topology pass
+    std::vector<AgentId> present;  // the active agents' ids, ascending: the update's passes skip free slots
     std::vector<AgentId> walkers;  // of this update, those that walk at its start
     int nextSearch = 0;            // where the round of path searches starts
     AgentGrid grid;                // every agent, by where it stands
@@ -295,9 +296,8 @@ struct NavCrowd::Impl {
 
     void placeOnGrid() {
         grid.clear();
-        for (AgentId id = 0; id < count(); ++id)
-            if (agents[id].active)
-                grid.add(id, agents[id].pos.x, agents[id].pos.z);
+        for (const AgentId id : present)
+            grid.add(id, agents[id].pos.x, agents[id].pos.z);
     }
 
     /// The corners of the straight path ahead change only when the corridor does, when the agent nears the
@@ -498,7 +498,8 @@ struct NavCrowd::Impl {
     void separate() {
         for (int round = 0; round < kSeparationRounds; ++round) {
             placeOnGrid();
-            std::fill(pushes.begin(), pushes.end(), glm::vec2(0.0f));
+            for (const AgentId id : present)
+                pushes[id] = glm::vec2(0.0f);
             bool pushed = false;
             for (const AgentId id : walkers) {
                 const Agent& a = agents[id];
@@ -510,7 +511,7 @@ struct NavCrowd::Impl {
             }
             if (!pushed)
                 return;
-            for (AgentId id = 0; id < count(); ++id) {
+            for (const AgentId id : present) {
                 if (pushes[id] == glm::vec2(0.0f))
                     continue;
                 Agent& a = agents[id];
@@ -562,7 +563,7 @@ struct NavCrowd::Impl {
     void update(float dt) {
         findPaths();
         walkers.clear();
-        for (AgentId id = 0; id < count(); ++id)
+        for (const AgentId id : present)
             if (agents[id].walks())
                 walkers.push_back(id);
         findNeighbours();
@@ -597,6 +598,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents) : impl_(std::make_unique<
         assert(corridor && "out of memory for the crowd");
     }
     c.path.resize(kMaxPath);
+    c.present.reserve(maxAgents);
     c.walkers.reserve(maxAgents);
     c.pushes.resize(maxAgents);
 }
@@ -619,11 +621,15 @@ AgentId NavCrowd::add(glm::vec3 position, const AgentParams& params) {
     a.nearGoal = false;
     a.params = params;
     impl_->place(a, position);
-    return static_cast<AgentId>(free - impl_->agents.begin());
+    const auto id = static_cast<AgentId>(free - impl_->agents.begin());
+    std::vector<AgentId>& present = impl_->present;
+    present.insert(std::lower_bound(present.begin(), present.end(), id), id);
+    return id;
 }
 
 void NavCrowd::remove(AgentId id) {
     impl_->agent(id).active = false;
+    std::erase(impl_->present, id);
 }
 
 void NavCrowd::setDestination(AgentId id, glm::vec3 target) {
