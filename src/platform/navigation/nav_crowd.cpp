@@ -1,12 +1,12 @@
 #include "navigation/nav_crowd.h"
 
 #include "navigation/agent_grid.h"
+#include "navigation/nav_corridor.h"
 
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourObstacleAvoidance.h>
-#include <DetourPathCorridor.h>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -90,7 +90,7 @@ struct Agent {
     dtPolyRef targetRef = 0;
     glm::vec3 targetPos{0.0f};
 
-    dtPathCorridor corridor;
+    NavCorridor corridor;
     dtLocalBoundary boundary; // edges of the mesh near the agent, found when others come near
     float sinceOptimized = 0; // [Units: s]
 
@@ -253,7 +253,7 @@ struct NavCrowd::Impl {
         const dtPolyRef* polygons = due->corridor.getPath();
         const int length = due->corridor.getPathCount();
         std::copy(polygons, polygons + length, path.begin());
-        due->corridor.optimizePathTopology(query.get(), &filter);
+        due->corridor.optimizePathTopology(*query, filter);
         due->cornersStale |= due->corridor.getPathCount() != length ||
                              !std::equal(path.begin(), path.begin() + length, due->corridor.getPath());
         due->sinceOptimized = 0;
@@ -303,7 +303,7 @@ struct NavCrowd::Impl {
     /// The corners of the straight path ahead change only when the corridor does, when the agent nears the
     /// first corner or after it has walked on a while; otherwise those found before still hold. Finding them
     /// walks the whole corridor up to the fourth corner, the dearest part of a crowd's update.
-    static void findCorners(Agent& a, dtNavMeshQuery& query, const dtQueryFilter& filter) {
+    static void findCorners(Agent& a, const dtNavMeshQuery& query) {
         const bool turnAhead = a.cornerCount > 0 && !(a.cornerFlags[0] & DT_STRAIGHTPATH_END);
         const bool stale = a.cornersStale || a.corridor.getFirstPoly() != a.cornersPoly ||
                            planarDistance(a.pos, a.cornersFrom) > kCornersMoveOn ||
@@ -311,7 +311,7 @@ struct NavCrowd::Impl {
         if (!stale)
             return;
         a.cornerCount = a.corridor.findCorners(a.cornerVerts.data(), a.cornerFlags.data(),
-                                               a.cornerPolys.data(), kMaxCorners, &query, &filter);
+                                               a.cornerPolys.data(), kMaxCorners, query);
         a.cornersStale = false;
         a.cornersPoly = a.corridor.getFirstPoly();
         a.cornersFrom = a.pos;
@@ -339,7 +339,7 @@ struct NavCrowd::Impl {
             a.dvel = glm::vec3(0.0f);
             return;
         }
-        findCorners(a, *query, filter);
+        findCorners(a, *query);
         const float slowDown = a.params.radius * 2;
         const int last = a.cornerCount - 1;
         const float toGoal = last >= 0 && (a.cornerFlags[last] & DT_STRAIGHTPATH_END)
@@ -468,7 +468,7 @@ struct NavCrowd::Impl {
         const glm::vec3 was{a.corridor.getPos()[0], a.corridor.getPos()[1], a.corridor.getPos()[2]};
         if (a.pos == was)
             return; // it stood still: it is where the corridor has it
-        a.corridor.movePosition(&a.pos.x, query.get(), &filter);
+        a.corridor.movePosition(&a.pos.x, *query, filter);
         a.pos = {a.corridor.getPos()[0], a.corridor.getPos()[1], a.corridor.getPos()[2]};
         if (a.target == Target::None) // without a path the corridor is the polygon the agent stands on
             a.corridor.reset(a.corridor.getFirstPoly(), &a.pos.x);
@@ -593,10 +593,8 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents) : impl_(std::make_unique<
                                         c.avoidance && c.avoidance->init(kMaxNeighbours, kMaxEdges);
     assert(ready && "out of memory for the crowd");
     c.agents = std::vector<Agent>(static_cast<std::size_t>(maxAgents));
-    for (Agent& a : c.agents) {
-        [[maybe_unused]] const bool corridor = a.corridor.init(kMaxPath);
-        assert(corridor && "out of memory for the crowd");
-    }
+    for (Agent& a : c.agents)
+        a.corridor.init(kMaxPath);
     c.path.resize(kMaxPath);
     c.present.reserve(maxAgents);
     c.walkers.reserve(maxAgents);
