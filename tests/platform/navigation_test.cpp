@@ -1,13 +1,20 @@
+#include "navigation/nav_corridor.h"
 #include "navigation/nav_crowd.h"
 #include "navigation/nav_mesh.h"
 
 #include <gtest/gtest.h>
 
+#include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
+
 #include <glm/geometric.hpp>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +37,14 @@ NavBox block(float x0, float x1, float z0, float z1) {
 bool inside(const NavBox& box, glm::vec3 p) {
     return std::abs(p.x - box.center.x) < box.halfExtents.x &&
            std::abs(p.z - box.center.z) < box.halfExtents.z;
+}
+
+/// The same floats to the bit (a -0 is not a 0).
+bool sameBits(const float* a, const float* b, int count) {
+    for (int i = 0; i < count; ++i)
+        if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]))
+            return false;
+    return true;
 }
 
 float planarDistance(glm::vec3 a, glm::vec3 b) {
@@ -140,6 +155,78 @@ TEST(NavMeshTest, PathsGoAroundObstaclesAndThroughGapsOfAFewAgentWidths) {
         }
     }
     EXPECT_TRUE(mesh->findPath({-20, 0, 0}, to).empty()) << "a start far off the mesh has no path";
+}
+
+TEST(NavCorridorTest, MovesFindsCornersAndShortensAsDetoursOwnCorridorDoes) {
+    // Steps on one flat polygon take a short way; every step, and what follows from it, must come out as
+    // Detour's corridor has it, to the bit: across polygons, along walls, onto the raised part and off it.
+    const struct Case {
+        const char* name;
+        std::vector<NavBox> walkable;
+        std::vector<NavBox> obstacles;
+    } cases[] = {
+        {"ground with a wall and a gap", {ground(-8, 8, -5, 5)}, {block(-0.2f, 0.2f, -6, -0.9f)}},
+        {"ground and a raised step", {ground(-6, 0, -4, 4), ground(0, 6, -4, 4, 0.2f)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = NavMesh::build(c.walkable, c.obstacles);
+        ASSERT_TRUE(mesh) << mesh.error();
+        dtNavMeshQuery* query = dtAllocNavMeshQuery();
+        ASSERT_TRUE(query && dtStatusSucceed(query->init(mesh->detourMesh(), 2048)));
+        const dtQueryFilter filter;
+        constexpr int kMaxPath = 64;
+        dtPathCorridor theirs;
+        ASSERT_TRUE(theirs.init(kMaxPath));
+        NavCorridor ours;
+        ours.init(kMaxPath);
+
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> across(-7, 7), step(-0.15f, 0.15f);
+        const glm::vec3 extents{0.5f, 1, 0.5f};
+        glm::vec3 start = *mesh->nearestPoint({-3, 0, 2});
+        dtPolyRef ref = 0;
+        query->findNearestPoly(&start.x, &extents.x, &filter, &ref, &start.x);
+        theirs.reset(ref, &start.x);
+        ours.reset(ref, &start.x);
+        std::vector<dtPolyRef> path(kMaxPath);
+        for (int i = 0; i < 3000; ++i) {
+            if (i % 300 == 0) { // a new goal: a path searched for, then shortened now and then on the way
+                glm::vec3 goal =
+                    mesh->nearestPoint({across(random), 0, across(random) * 0.5f}, {8, 1, 8}).value();
+                dtPolyRef goalRef = 0;
+                query->findNearestPoly(&goal.x, &extents.x, &filter, &goalRef, &goal.x);
+                int length = 0;
+                query->findPath(theirs.getFirstPoly(), goalRef, theirs.getPos(), &goal.x, &filter,
+                                path.data(), &length, kMaxPath);
+                ASSERT_GT(length, 0);
+                theirs.setCorridor(&goal.x, path.data(), length);
+                ours.setCorridor(&goal.x, path.data(), length);
+            }
+            if (i % 50 == 25) {
+                EXPECT_EQ(ours.optimizePathTopology(*query, filter),
+                          theirs.optimizePathTopology(query, &filter));
+            }
+            float theirCorners[12], ourCorners[12];
+            unsigned char theirFlags[4], ourFlags[4];
+            dtPolyRef theirPolys[4], ourPolys[4];
+            const int count = theirs.findCorners(theirCorners, theirFlags, theirPolys, 4, query, &filter);
+            ASSERT_EQ(ours.findCorners(ourCorners, ourFlags, ourPolys, 4, *query), count) << "step " << i;
+            EXPECT_TRUE(sameBits(ourCorners, theirCorners, 3 * count)) << "step " << i;
+            // Toward the first corner, with a wobble that now and then runs into an edge.
+            const glm::vec3 at{theirs.getPos()[0], theirs.getPos()[1], theirs.getPos()[2]};
+            glm::vec3 wanted = at + glm::vec3(step(random), 0, step(random));
+            if (count > 0)
+                wanted += glm::normalize(glm::vec3{theirCorners[0], at.y, theirCorners[2]} - at) * 0.1f;
+            EXPECT_EQ(ours.movePosition(&wanted.x, *query, filter),
+                      theirs.movePosition(&wanted.x, query, &filter));
+            ASSERT_TRUE(sameBits(ours.getPos(), theirs.getPos(), 3)) << "step " << i;
+            ASSERT_EQ(ours.getPathCount(), theirs.getPathCount()) << "step " << i;
+            ASSERT_TRUE(std::equal(ours.getPath(), ours.getPath() + ours.getPathCount(), theirs.getPath()))
+                << "step " << i;
+        }
+        dtFreeNavMeshQuery(query);
+    }
 }
 
 TEST(NavCrowdTest, AgentWalksAroundAnObstacleAndStopsAtItsDestination) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <glm/trigonometric.hpp>
 #include <map>
@@ -295,6 +296,32 @@ TEST_F(UiModelTest, CanvasChildsWorldPositionIsItsScreenPixelPoint) {
         EXPECT_NEAR(local.x, 100.0f, 1e-2f);
         EXPECT_NEAR(local.y, 0.0f, 1e-2f);
     }
+}
+
+TEST_F(UiModelTest, CanvasRefitsWhenItsParentMovesAndOtherwiseLeavesItsChildrenUntouched) {
+    ScreenGuard guard;
+    setScreen({540, 960});
+    // A shop's panel inside a cage that faces the path: the canvas under a turned, moved parent.
+    start({{"objects",
+            {{{"id", "cage"},
+              {"position", {3, 0, 5}},
+              {"rotation", {0, 90, 0}},
+              {"children",
+               {{{"id", "canvas"},
+                 {"components", {{{"type", "Canvas"}}}},
+                 {"children", {{{"id", "a"}, {"position", {540, 960, 0}}}}}}}}}}}});
+    GameObject& a = f.object("a");
+    const std::uint64_t fitted = a.placementVersion();
+    f.step(3);
+    EXPECT_EQ(a.placementVersion(), fitted) << "nothing changed: the canvas did not touch its transform";
+
+    f.object("cage").setPosition({-7, 2, 1});
+    f.object("cage").setEulerAngles({0, -30, 0});
+    f.step(1);
+    const glm::vec3 p = a.position();
+    EXPECT_NEAR(p.x, 540.0f, 1e-2f);
+    EXPECT_NEAR(p.y, 960.0f, 1e-2f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-2f);
 }
 
 // --- animator ----------------------------------------------------------------------------------------------

@@ -22,6 +22,17 @@ void Canvas::fit() {
     // Upright on the screen also under a turned parent (a shop's panel inside a cage that faces the path).
     gameObject()->setRotation(glm::quat(1, 0, 0, 0));
     gameObject()->setLocalScale({k, k, 1.0f});
+    fittedWidth_ = s.width;
+    fittedHeight_ = s.height;
+    fittedReference_ = referenceResolution;
+    fittedPlacement_ = gameObject()->placementVersion();
+}
+
+void Canvas::tick() {
+    const ScreenSize s = screen();
+    if (s.width != fittedWidth_ || s.height != fittedHeight_ || referenceResolution != fittedReference_ ||
+        gameObject()->placementVersion() != fittedPlacement_)
+        fit();
 }
 
 glm::vec2 Canvas::screenToLocal(glm::vec2 screenPoint) const {

@@ -11,9 +11,12 @@ namespace tz {
 TZ_REGISTER_TYPE(Falling, TZ_FIELD(groundHeight) TZ_FIELD(gravity) TZ_FIELD(bounce))
 
 void Falling::tick() {
+    if (restingAt_ == 0 || gameObject()->placementVersion() != restingAt_)
+        fall();
+}
+
+void Falling::fall() {
     GameObject& o = *gameObject();
-    if (restingAt_ != 0 && o.placementVersion() == restingAt_)
-        return;
     glm::vec3 p = o.position();
     if (p.y <= groundHeight && speed_ == 0.0f) {
         restingAt_ = o.placementVersion();

@@ -68,13 +68,6 @@ void GameObject::setLocalEulerAngles(glm::vec3 degrees) {
     setLocalRotation(glm::quat(glm::radians(degrees)));
 }
 
-std::uint64_t GameObject::chainVersion() const {
-    std::uint64_t latest = transformVersion_;
-    for (const GameObject* p = parent_; p; p = p->parent_)
-        latest = std::max(latest, p->transformVersion_);
-    return latest;
-}
-
 glm::mat4 GameObject::localToWorld() const {
     const std::uint64_t version = chainVersion();
     if (version == cachedMatrixVersion_)
@@ -84,6 +77,15 @@ glm::mat4 GameObject::localToWorld() const {
     cachedMatrix_ = parent_ ? parent_->localToWorld() * m : m;
     cachedMatrixVersion_ = version;
     return cachedMatrix_;
+}
+
+glm::mat4 GameObject::worldToLocal() const {
+    const std::uint64_t version = chainVersion();
+    if (version == cachedInverseVersion_)
+        return cachedInverse_;
+    cachedInverse_ = glm::affineInverse(localToWorld());
+    cachedInverseVersion_ = version;
+    return cachedInverse_;
 }
 
 glm::vec3 GameObject::position() const {
@@ -110,8 +112,7 @@ glm::vec3 GameObject::lossyScale() const {
 }
 
 void GameObject::setPosition(glm::vec3 world) {
-    setLocalPosition(parent_ ? glm::vec3(glm::affineInverse(parent_->localToWorld()) * glm::vec4(world, 1.0f))
-                             : world);
+    setLocalPosition(parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(world, 1.0f)) : world);
 }
 
 void GameObject::setRotation(glm::quat world) {

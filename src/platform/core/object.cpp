@@ -7,9 +7,4 @@ Object::~Object() {
     ObjectTable::remove(handle_);
 }
 
-HandleTable<Object*, ObjectTag>& ObjectTable::table() {
-    static HandleTable<Object*, ObjectTag> table;
-    return table;
-}
-
 } // namespace tz

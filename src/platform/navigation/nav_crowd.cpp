@@ -1,12 +1,12 @@
 #include "navigation/nav_crowd.h"
 
 #include "navigation/agent_grid.h"
+#include "navigation/nav_corridor.h"
 
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourObstacleAvoidance.h>
-#include <DetourPathCorridor.h>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -90,7 +90,7 @@ struct Agent {
     dtPolyRef targetRef = 0;
     glm::vec3 targetPos{0.0f};
 
-    dtPathCorridor corridor;
+    NavCorridor corridor;
     dtLocalBoundary boundary; // edges of the mesh near the agent, found when others come near
     float sinceOptimized = 0; // [Units: s]
 
@@ -149,6 +149,7 @@ struct NavCrowd::Impl {
     dtObstacleAvoidanceParams nearGoal = avoidanceParams(kNearGoalHorizon);
     std::vector<Agent> agents;     // by agent id
     std::vector<dtPolyRef> path;   // of a path search, or a corridor's before its topology pass
+    std::vector<AgentId> present;  // the active agents' ids, ascending: the update's passes skip free slots
     std::vector<AgentId> walkers;  // of this update, those that walk at its start
     int nextSearch = 0;            // where the round of path searches starts
     AgentGrid grid;                // every agent, by where it stands
@@ -252,7 +253,7 @@ struct NavCrowd::Impl {
         const dtPolyRef* polygons = due->corridor.getPath();
         const int length = due->corridor.getPathCount();
         std::copy(polygons, polygons + length, path.begin());
-        due->corridor.optimizePathTopology(query.get(), &filter);
+        due->corridor.optimizePathTopology(*query, filter);
         due->cornersStale |= due->corridor.getPathCount() != length ||
                              !std::equal(path.begin(), path.begin() + length, due->corridor.getPath());
         due->sinceOptimized = 0;
@@ -295,15 +296,14 @@ struct NavCrowd::Impl {
 
     void placeOnGrid() {
         grid.clear();
-        for (AgentId id = 0; id < count(); ++id)
-            if (agents[id].active)
-                grid.add(id, agents[id].pos.x, agents[id].pos.z);
+        for (const AgentId id : present)
+            grid.add(id, agents[id].pos.x, agents[id].pos.z);
     }
 
     /// The corners of the straight path ahead change only when the corridor does, when the agent nears the
     /// first corner or after it has walked on a while; otherwise those found before still hold. Finding them
     /// walks the whole corridor up to the fourth corner, the dearest part of a crowd's update.
-    static void findCorners(Agent& a, dtNavMeshQuery& query, const dtQueryFilter& filter) {
+    static void findCorners(Agent& a, const dtNavMeshQuery& query) {
         const bool turnAhead = a.cornerCount > 0 && !(a.cornerFlags[0] & DT_STRAIGHTPATH_END);
         const bool stale = a.cornersStale || a.corridor.getFirstPoly() != a.cornersPoly ||
                            planarDistance(a.pos, a.cornersFrom) > kCornersMoveOn ||
@@ -311,7 +311,7 @@ struct NavCrowd::Impl {
         if (!stale)
             return;
         a.cornerCount = a.corridor.findCorners(a.cornerVerts.data(), a.cornerFlags.data(),
-                                               a.cornerPolys.data(), kMaxCorners, &query, &filter);
+                                               a.cornerPolys.data(), kMaxCorners, query);
         a.cornersStale = false;
         a.cornersPoly = a.corridor.getFirstPoly();
         a.cornersFrom = a.pos;
@@ -339,7 +339,7 @@ struct NavCrowd::Impl {
             a.dvel = glm::vec3(0.0f);
             return;
         }
-        findCorners(a, *query, filter);
+        findCorners(a, *query);
         const float slowDown = a.params.radius * 2;
         const int last = a.cornerCount - 1;
         const float toGoal = last >= 0 && (a.cornerFlags[last] & DT_STRAIGHTPATH_END)
@@ -468,7 +468,7 @@ struct NavCrowd::Impl {
         const glm::vec3 was{a.corridor.getPos()[0], a.corridor.getPos()[1], a.corridor.getPos()[2]};
         if (a.pos == was)
             return; // it stood still: it is where the corridor has it
-        a.corridor.movePosition(&a.pos.x, query.get(), &filter);
+        a.corridor.movePosition(&a.pos.x, *query, filter);
         a.pos = {a.corridor.getPos()[0], a.corridor.getPos()[1], a.corridor.getPos()[2]};
         if (a.target == Target::None) // without a path the corridor is the polygon the agent stands on
             a.corridor.reset(a.corridor.getFirstPoly(), &a.pos.x);
@@ -498,7 +498,8 @@ struct NavCrowd::Impl {
     void separate() {
         for (int round = 0; round < kSeparationRounds; ++round) {
             placeOnGrid();
-            std::fill(pushes.begin(), pushes.end(), glm::vec2(0.0f));
+            for (const AgentId id : present)
+                pushes[id] = glm::vec2(0.0f);
             bool pushed = false;
             for (const AgentId id : walkers) {
                 const Agent& a = agents[id];
@@ -510,7 +511,7 @@ struct NavCrowd::Impl {
             }
             if (!pushed)
                 return;
-            for (AgentId id = 0; id < count(); ++id) {
+            for (const AgentId id : present) {
                 if (pushes[id] == glm::vec2(0.0f))
                     continue;
                 Agent& a = agents[id];
@@ -562,7 +563,7 @@ struct NavCrowd::Impl {
     void update(float dt) {
         findPaths();
         walkers.clear();
-        for (AgentId id = 0; id < count(); ++id)
+        for (const AgentId id : present)
             if (agents[id].walks())
                 walkers.push_back(id);
         findNeighbours();
@@ -592,11 +593,10 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents) : impl_(std::make_unique<
                                         c.avoidance && c.avoidance->init(kMaxNeighbours, kMaxEdges);
     assert(ready && "out of memory for the crowd");
     c.agents = std::vector<Agent>(static_cast<std::size_t>(maxAgents));
-    for (Agent& a : c.agents) {
-        [[maybe_unused]] const bool corridor = a.corridor.init(kMaxPath);
-        assert(corridor && "out of memory for the crowd");
-    }
+    for (Agent& a : c.agents)
+        a.corridor.init(kMaxPath);
     c.path.resize(kMaxPath);
+    c.present.reserve(maxAgents);
     c.walkers.reserve(maxAgents);
     c.pushes.resize(maxAgents);
 }
@@ -619,11 +619,15 @@ AgentId NavCrowd::add(glm::vec3 position, const AgentParams& params) {
     a.nearGoal = false;
     a.params = params;
     impl_->place(a, position);
-    return static_cast<AgentId>(free - impl_->agents.begin());
+    const auto id = static_cast<AgentId>(free - impl_->agents.begin());
+    std::vector<AgentId>& present = impl_->present;
+    present.insert(std::lower_bound(present.begin(), present.end(), id), id);
+    return id;
 }
 
 void NavCrowd::remove(AgentId id) {
     impl_->agent(id).active = false;
+    std::erase(impl_->present, id);
 }
 
 void NavCrowd::setDestination(AgentId id, glm::vec3 target) {

@@ -72,6 +72,9 @@ class NavMesh {
     /// every few seconds asks the heap for nothing.
     void findPath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& corners) const;
 
+    /// The mesh for Detour's parts that walk it (the crowd's queries and corridors), which only read it.
+    dtNavMesh* detourMesh() const;
+
   private:
     friend class NavCrowd;
     struct Impl;
@@ -80,8 +83,6 @@ class NavMesh {
 
     /// Nearest point on the mesh to `p`: within the default search box, else anywhere on the mesh.
     glm::vec3 closestPoint(glm::vec3 p) const;
-    /// The mesh for Detour's crowd, which only reads it.
-    dtNavMesh* detourMesh() const;
 
     std::unique_ptr<Impl> impl_;
 };

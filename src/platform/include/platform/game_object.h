@@ -3,6 +3,7 @@
 // an object owns its components. Everyone else keeps `Ref`s.
 #include "platform/object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -105,14 +106,25 @@ class GameObject final : public Object {
     /// object on the way up to the root has changed: the physics step, the picture and behaviours read world
     /// positions far more often than anything moves.
     void touchTransform() { transformVersion_ = ++transformClock_; }
-    /// The latest change on the way from this object up to the root (versions only grow).
-    std::uint64_t chainVersion() const;
+    /// The latest change on the way from this object up to the root (versions only grow). Inline: the
+    /// physics sync, resting props and every cached placement ask it, most of them of objects that did not
+    /// move.
+    std::uint64_t chainVersion() const {
+        std::uint64_t latest = transformVersion_;
+        for (const GameObject* p = parent_; p; p = p->parent_)
+            latest = std::max(latest, p->transformVersion_);
+        return latest;
+    }
+    /// The inverse of `localToWorld`, cached like it: turns world placements set on children into local ones.
+    glm::mat4 worldToLocal() const;
 
     static inline std::uint64_t transformClock_ = 0;
     std::uint64_t transformVersion_ = 0;
     mutable std::uint64_t cachedMatrixVersion_ = UINT64_MAX;
     mutable std::uint64_t cachedRotationVersion_ = UINT64_MAX;
+    mutable std::uint64_t cachedInverseVersion_ = UINT64_MAX;
     mutable glm::mat4 cachedMatrix_{1.0f};
+    mutable glm::mat4 cachedInverse_{1.0f};
     mutable glm::quat cachedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 
     Scene* scene_;

@@ -40,7 +40,11 @@ class ObjectTable {
     }
 
   private:
-    static HandleTable<Object*, ObjectTag>& table();
+    // Inline, made on first use: every `Ref` that is followed looks here, many times a frame.
+    static HandleTable<Object*, ObjectTag>& table() {
+        static HandleTable<Object*, ObjectTag> objects;
+        return objects;
+    }
 };
 
 /// A weak reference to a game object or component. Reads as none after the target is destroyed.
