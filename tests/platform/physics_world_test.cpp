@@ -236,18 +236,20 @@ TEST(PhysicsWorld, EachStepRaisesTheChangedPairsOnly) {
     EXPECT_THAT(s.run(10), IsEmpty());
 }
 
+/// The ways a collider's pairs are dropped without an exit.
+struct DropCase {
+    const char* name;
+    std::function<void(PhysicsWorld&, BodyId, ColliderId)> drop;
+};
+const DropCase kDropCases[] = {
+    {"collider disabled", [](PhysicsWorld& w, BodyId, ColliderId c) { w.setColliderEnabled(c, false); }},
+    {"collider removed", [](PhysicsWorld& w, BodyId, ColliderId c) { w.removeCollider(c); }},
+    {"body removed, leaving body-less colliders",
+     [](PhysicsWorld& w, BodyId b, ColliderId) { w.removeBody(b); }},
+};
+
 TEST(PhysicsWorld, DroppedPairsRaiseNoExit) {
-    struct Case {
-        const char* name;
-        std::function<void(PhysicsWorld&, BodyId, ColliderId)> drop;
-    };
-    const Case kCases[] = {
-        {"collider disabled", [](PhysicsWorld& w, BodyId, ColliderId c) { w.setColliderEnabled(c, false); }},
-        {"collider removed", [](PhysicsWorld& w, BodyId, ColliderId c) { w.removeCollider(c); }},
-        {"body removed, leaving two body-less colliders",
-         [](PhysicsWorld& w, BodyId b, ColliderId) { w.removeBody(b); }},
-    };
-    for (const Case& c : kCases) {
+    for (const DropCase& c : kDropCases) {
         SCOPED_TRACE(c.name);
         Scene s;
         s.addStatic("zone", box({1, 1, 1}), {0, 0, 0}, true);
@@ -392,16 +394,7 @@ TEST(PhysicsWorld, TriggerSweptOverSettledPiecesEntersAndExitsEachOnce) {
 // The pairs a settled piece keeps while it lies still go with it, without an exit, when it is switched off
 // or removed.
 TEST(PhysicsWorld, SettledPieceSwitchedOffOrRemovedDropsItsPairsWithoutExit) {
-    struct Case {
-        const char* name;
-        std::function<void(PhysicsWorld&, BodyId, ColliderId)> drop;
-    };
-    const Case kCases[] = {
-        {"collider disabled", [](PhysicsWorld& w, BodyId, ColliderId c) { w.setColliderEnabled(c, false); }},
-        {"collider removed", [](PhysicsWorld& w, BodyId, ColliderId c) { w.removeCollider(c); }},
-        {"body removed", [](PhysicsWorld& w, BodyId b, ColliderId) { w.removeBody(b); }},
-    };
-    for (const Case& c : kCases) {
+    for (const DropCase& c : kDropCases) {
         SCOPED_TRACE(c.name);
         Scene s;
         s.addStatic("ground", box({5, 0.5f, 5}), {0, -0.5f, 0});
