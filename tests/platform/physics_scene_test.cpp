@@ -1,6 +1,7 @@
 // Physics as the scene runs it: collider, body and character-controller components on objects, the pair
 // events delivered to behaviours, what deactivation, destruction, disabling and removing a body do to the
 // pairs, layers from the level file, and dynamic bodies placed by game code.
+#include "physics/physics_system.h"
 #include "platform/character_controller.h"
 #include "platform/collider.h"
 #include "platform/component.h"
@@ -342,6 +343,26 @@ TEST_F(PhysicsSceneTest, DynamicBodyLandingOnASolidBoxContactsItAndLosesThePairW
     f.run(1.0f);
     EXPECT_EQ(heard().size(), 2u) << "two body-less colliders make no pair: no exit, no new enter";
     EXPECT_EQ(ball.position(), restedAt) << "without its body the ball stays put";
+}
+
+// A dung piece's collider goes live before its body: it is attached with the body, never for a moment as a
+// static box that would wake the settled pieces it stands among.
+TEST_F(PhysicsSceneTest, NewPieceWhoseColliderComesBeforeItsBodyLandsWithoutWakingTheSettledPiece) {
+    json fresh = object("fresh", {0.1f, 0.6f, 0}, {box({0.5f, 0.5f, 0.5f}), dynamic()});
+    fresh["active"] = false;
+    start({{"objects",
+            {ground(), object("settled", {0, 0.25f, 0}, {dynamic(), box({0.5f, 0.5f, 0.5f})}), fresh}}});
+    f.run(1.5f);
+    PhysicsWorld& world = f.scene().service<PhysicsSystem>().world();
+    const BodyId settled = f.object("settled").getComponent<Rigidbody>()->id();
+    ASSERT_FALSE(world.bodyMoving(settled));
+
+    f.object("fresh").setActive(true);
+    f.step(1);
+    EXPECT_FALSE(world.bodyMoving(settled));
+    f.run(1.5f);
+    EXPECT_FALSE(world.bodyMoving(settled));
+    EXPECT_NEAR(f.object("fresh").position().y, 0.75f, 0.02f) << "it rests on the settled piece";
 }
 
 TEST_F(PhysicsSceneTest, IgnoredLayersOfTheLevelSettingsNeitherPairNorBlock) {

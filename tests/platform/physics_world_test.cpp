@@ -452,6 +452,48 @@ TEST(PhysicsWorld, PieceLandingOnASettledPileRestsOnItAndLeavesItStill) {
     EXPECT_EQ(s.world.bodyPose(below).rotation, settled.rotation);
 }
 
+// A piece that cannot come to rest among frozen pieces is frozen where it stands once it has barely drifted
+// in two seconds: the tenth of ten dung pieces dropped a few centimetres apart is pressed into the pile and
+// pushed back and forth by the solver, never slow enough to fall asleep.
+TEST(PhysicsWorld, PieceThatCannotComeToRestAmongFrozenPiecesIsFrozenWhereItStands) {
+    Scene s;
+    s.addStatic("ground", box({40, 0.5f, 40}), {0, -0.5f, 0});
+    BodyId piece{};
+    for (int n = 0; n < 10; ++n) {
+        const float x = 0.025f * static_cast<float>((n * 7) % 5 - 2);
+        const float z = 0.025f * static_cast<float>((n * 3) % 5 - 2);
+        piece = s.world.addBody(BodyKind::Dynamic, 0.3f, at({x, 0.3f, z}));
+        s.add("dung", {.shape = box({0.18f, 0.17f, 0.18f}), .center = {0, 0.17f, 0}, .body = piece});
+        for (int step = 0; step < 270 && (step < 2 || s.world.bodyMoving(piece)); ++step)
+            s.run();
+    }
+    EXPECT_FALSE(s.world.bodyMoving(piece));
+}
+
+// Falling from height or rolling freely, a piece moves far more than that and is not frozen early.
+TEST(PhysicsWorld, FallingOrRollingPieceIsNotFrozenEarly) {
+    struct Case {
+        const char* name;
+        ShapeDesc shape;
+        glm::vec3 start;
+        glm::vec3 velocity;
+    };
+    const Case kCases[] = {
+        {"falling from high up", box({0.25f, 0.25f, 0.25f}), {0, 60, 0}, {}},
+        {"rolling on the ground", sphere(0.25f), {-20, 0.25f, 0}, {3, 0, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("ground", box({40, 0.5f, 40}), {0, -0.5f, 0});
+        const BodyId piece = s.world.addBody(BodyKind::Dynamic, 1, at(c.start));
+        s.add("piece", {.shape = c.shape, .body = piece});
+        s.world.setBodyVelocity(piece, c.velocity);
+        s.run(150); // two and a half seconds, past the first two-second window
+        EXPECT_TRUE(s.world.bodyMoving(piece));
+    }
+}
+
 TEST(PhysicsWorld, KinematicBodyPushesADynamicBodyAndIsNotPushed) {
     Scene s;
     s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});

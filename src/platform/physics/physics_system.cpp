@@ -15,6 +15,7 @@
 namespace tz {
 namespace {
 constexpr std::size_t kListenerRoom = 64; // Behaviours hearing one event, and those of events it leads to.
+constexpr std::size_t kAwaitingRoom = 16; // Colliders of the objects going live together, waiting for bodies.
 
 Pose worldPose(const GameObject& o) {
     return {o.position(), o.rotation()};
@@ -28,6 +29,7 @@ PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
     bodies_.reserve(kBodyRoom);
     stepEvents_.reserve(kTouchingPairRoom);
     listeners_.reserve(kListenerRoom);
+    awaitingBody_.reserve(kAwaitingRoom);
     for (const auto& [a, b] : scene.settings.ignoreLayers)
         if (a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount)
             world_.setLayersCollide(a, b, false);
@@ -49,7 +51,24 @@ BodyId PhysicsSystem::bodyFor(const GameObject& object, GameObject** owner) cons
     return {};
 }
 
+bool PhysicsSystem::bodyGoingLive(const GameObject& object) {
+    const auto* rb = object.getComponent<Rigidbody>();
+    return rb && rb->enabled() && !rb->id_;
+}
+
 void PhysicsSystem::attach(Collider& collider) {
+    GameObject& o = *collider.gameObject();
+    // The object's Rigidbody goes live after this collider in the same activation: the collider waits for
+    // it, since as a static solid collider for that moment it would wake everything resting near it (a new
+    // piece of dung dropped on a pile). Should the body not go live after all, the next step attaches it.
+    if (bodyGoingLive(o)) {
+        awaitingBody_.push_back(&collider);
+        return;
+    }
+    attachNow(collider);
+}
+
+void PhysicsSystem::attachNow(Collider& collider) {
     GameObject& o = *collider.gameObject();
     GameObject* owner = nullptr;
     ColliderDesc desc;
@@ -73,6 +92,7 @@ void PhysicsSystem::attach(Collider& collider) {
 }
 
 void PhysicsSystem::detach(Collider& collider) {
+    std::erase(awaitingBody_, &collider);
     if (!collider.id_)
         return;
     world_.removeCollider(collider.id_);
@@ -87,10 +107,10 @@ void PhysicsSystem::rebind(GameObject& root) {
         void operator()(GameObject& o) const {
             for (const auto& c : o.components()) {
                 auto* collider = dynamic_cast<Collider*>(c.get());
-                if (!collider || !collider->id_)
+                if (!collider || !collider->isActiveAndEnabled())
                     continue;
                 physics.detach(*collider);
-                physics.attach(*collider);
+                physics.attachNow(*collider);
             }
             for (GameObject* child : o.children())
                 (*this)(*child);
@@ -154,6 +174,11 @@ void PhysicsSystem::fixedStep(float dt) {
 }
 
 void PhysicsSystem::step(float dt) {
+    while (!awaitingBody_.empty()) {
+        Collider& waited = *awaitingBody_.back();
+        awaitingBody_.pop_back();
+        attachNow(waited);
+    }
     const glm::vec2 stick = input().joystick();
     for (size_t i = 0; i < characters_.size(); ++i)
         characters_[i]->move(world_, stick, dt);

@@ -58,6 +58,10 @@ class PhysicsSystem final : public SceneService {
         /// is not compared again (a settled pile).
         std::uint64_t writtenVersion = 0;
     };
+    /// Whether `object` has an enabled Rigidbody that is not live yet (it goes live later in this
+    /// activation).
+    static bool bodyGoingLive(const GameObject& object);
+    void attachNow(Collider& collider);
     void step(float dt);
     void dispatch(const PairEvent& event);
     void deliver(const Entry& to, GameObject& other, PairEventKind kind);
@@ -75,6 +79,8 @@ class PhysicsSystem final : public SceneService {
     };
     std::vector<StaticEntry> statics_;
     std::vector<BodyEntry> bodies_;
+    /// Live colliders waiting for their object's Rigidbody to go live (`attach`).
+    std::vector<Collider*> awaitingBody_;
     std::vector<CharacterController*> characters_;
     // Kept between steps so that delivering events needs no memory of its own: this step's events (handlers
     // may add or remove colliders, which changes the world's list) and a stack of the behaviours that hear

@@ -48,6 +48,13 @@ constexpr int kSlipProbes = 5; // Sideways offsets tried on each side, a quarter
 // A dynamic body this long below Bullet's rest speeds falls asleep. Half a second, not Bullet's two: a zoo of
 // settled dung piles is mostly asleep, and a falling or sliding piece never stays that slow for so long.
 constexpr btScalar kSleepDelay = 0.5f; // [Units: s]
+// A dynamic body awake this long since it last woke that has drifted less than this distance in that time
+// is frozen where it stands: a piece dropped into a pile and pressed between frozen pieces is pushed back
+// and forth against them by the solver and never falls below Bullet's rest speeds (it jitters over a
+// centimetre or two). A falling or sliding piece covers far more; a prop on flat ground is never tossed up to
+// come back down where it left.
+constexpr btScalar kRestlessWindow = 2.0f; // [Units: s]
+constexpr btScalar kRestlessDrift = 0.05f; // [Units: m]
 constexpr std::uint32_t kAllLayers = ~0u;
 constexpr int kColliderTag = 1; // Bullet user index 2 of a collider's object...
 constexpr int kBodyTag = 2;     // ...and of a dynamic body's simulated object.
@@ -474,6 +481,8 @@ struct PhysicsWorld::Impl final : BoundsListener {
         bool frozen = false;              // Settled: in the world as a static object (`freeze`)...
         btDbvtNode* parkedLeaf = nullptr; // ...or out of it, parked (`park`).
         RotationMatrix basis;             // Of `pose`, for `place`.
+        btVector3 restlessFrom{0, 0, 0};  // Where the body stood as its restless window began...
+        btScalar restlessFor = 0;         // ...and how long ago (`stuckAwake`). [Units: s]
     };
     struct Pair {
         std::uint64_t firstKey, secondKey;
@@ -720,6 +729,23 @@ struct PhysicsWorld::Impl final : BoundsListener {
             unsettled.insert(at, slot);
         world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         b.rigid->activate(true);
+        restartRestlessWindow(b);
+    }
+
+    static void restartRestlessWindow(Body& b) {
+        b.restlessFrom = b.rigid->getWorldTransform().getOrigin();
+        b.restlessFor = 0;
+    }
+    /// Counts an awake body's time: at the end of each window, whether it drifted less than
+    /// kRestlessDrift in it (it cannot come to rest where it is).
+    static bool stuckAwake(Body& b, btScalar dt) {
+        b.restlessFor += dt;
+        if (b.restlessFor < kRestlessWindow)
+            return false;
+        const bool stuck = b.rigid->getWorldTransform().getOrigin().distance2(b.restlessFrom) <
+                           kRestlessDrift * kRestlessDrift;
+        restartRestlessWindow(b);
+        return stuck;
     }
 
     /// A dynamic body that has settled is frozen: it stays in the world as a static object, so that Bullet
@@ -732,6 +758,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         b.rigid->setMassProps(0, btVector3(0, 0, 0));
         b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
         world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        b.rigid->forceActivationState(ISLAND_SLEEPING); // already so, unless frozen as stuck
         b.frozen = true;
         parkable.push_back(static_cast<std::uint32_t>(b.rigid->getUserIndex()));
     }
@@ -1536,6 +1563,7 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
         body.rigid->setWorldTransform(toBt(pose));
         body.rigid->setInterpolationWorldTransform(body.rigid->getWorldTransform());
         w.wake(body);
+        Impl::restartRestlessWindow(body); // placed by code: its drift counts from here
     }
     w.placeColliders(body);
 }
@@ -1628,9 +1656,13 @@ void PhysicsWorld::step(float dt) {
     // A sleeping body did not move: its colliders stay where they were placed, and sleep with it, so that
     // Bullet spends nothing on them as moving objects. Their pairs are still tested: our near callback tests
     // every pair the broad phase keeps, awake or not. Bodies frozen in an earlier step are not looked at.
-    std::erase_if(w.unsettled, [&w](std::uint32_t slot) {
+    std::erase_if(w.unsettled, [&w, dt](std::uint32_t slot) {
         Impl::Body& body = w.bodies.at(slot);
-        if (!body.rigid->isActive())
+        const bool asleep = !body.rigid->isActive();
+        const bool stuck = !asleep && Impl::stuckAwake(body, dt);
+        if (stuck)
+            w.placeColliders(body); // it moved in this step, unlike a body that fell asleep
+        if (asleep || stuck)
             w.freeze(body);
         const bool awake = body.rigid->isActive();
         const int state = awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;

@@ -55,7 +55,11 @@ struct PairEvent {
 /// Dynamic bodies simulate with the union of their enabled solid colliders (centre of mass at the body's
 /// origin) against other bodies' and static solid colliders. A dynamic body collides with a solid collider
 /// when any of its own solid colliders' layers collides with that collider's layer. A dynamic body that stays
-/// nearly still for half a second falls asleep; changes to the world around it wake it.
+/// nearly still for half a second falls asleep; changes to the world around it wake it. One that cannot come
+/// to rest (pressed between settled bodies that do not give) settles anyway: a dynamic body that has drifted
+/// less than 5 cm in two seconds awake, counted from when it woke or was placed, settles where it stands.
+/// Meant for small props on flat ground: a body tossed up to come back down where it left within those two
+/// seconds would settle in mid-flight.
 class PhysicsWorld {
   public:
     PhysicsWorld();
