@@ -1,6 +1,7 @@
 #include "navigation/nav_crowd.h"
 
 #include "navigation/agent_grid.h"
+#include "navigation/library_owned.h"
 #include "navigation/nav_corridor.h"
 
 #include <DetourCommon.h>
@@ -60,15 +61,6 @@ float planarDistance(glm::vec3 a, glm::vec3 b) {
 glm::vec3 planar(glm::vec3 v) {
     return {v.x, 0, v.z};
 }
-
-template <class T> struct Freer;
-template <> struct Freer<dtNavMeshQuery> {
-    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
-};
-template <> struct Freer<dtObstacleAvoidanceQuery> {
-    void operator()(dtObstacleAvoidanceQuery* p) const { dtFreeObstacleAvoidanceQuery(p); }
-};
-template <class T> using DetourPtr = std::unique_ptr<T, Freer<T>>;
 
 enum class Target {
     None,      // nowhere to go: stands, though others may push it
@@ -142,8 +134,8 @@ dtObstacleAvoidanceParams avoidanceParams(float horizon) {
 
 struct NavCrowd::Impl {
     const NavMesh* mesh = nullptr;
-    DetourPtr<dtNavMeshQuery> query;
-    DetourPtr<dtObstacleAvoidanceQuery> avoidance;
+    Owned<dtNavMeshQuery, dtFreeNavMeshQuery> query;
+    Owned<dtObstacleAvoidanceQuery, dtFreeObstacleAvoidanceQuery> avoidance;
     dtQueryFilter filter;
     dtObstacleAvoidanceParams walking = avoidanceParams(kHorizon);
     dtObstacleAvoidanceParams nearGoal = avoidanceParams(kNearGoalHorizon);

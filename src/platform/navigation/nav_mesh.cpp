@@ -1,5 +1,7 @@
 #include "navigation/nav_mesh.h"
 
+#include "navigation/library_owned.h"
+
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -31,11 +33,6 @@ constexpr int kMaxPathPolygons = 1024;
 constexpr int kMaxPathCorners = 256;
 constexpr unsigned short kWalkFlag = 1; // every polygon carries it; the default query filter accepts it
 constexpr glm::vec3 kDefaultSearch{2, 4, 2};
-
-template <auto Free> struct Freer {
-    template <typename T> void operator()(T* object) const { Free(object); }
-};
-template <typename T, auto Free> using Owned = std::unique_ptr<T, Freer<Free>>;
 
 /// Triangles of boxes in Recast's layout: xyz floats and index triples.
 struct Soup {
