@@ -186,15 +186,21 @@ void Scene::activate() {
             r->propagateActivation(true);
     // Room for every behaviour of the level in the lists of live ones, and for a delayed call and a routine
     // of each, made as the level starts: a crowd that comes out, stands and waits all at once grows none of
-    // them in play.
+    // them in play. And room for what play makes: the coins and dung of a zoo nobody has cleaned for a while.
+    constexpr std::size_t kMadeInPlayRoom = 2048;
     std::size_t behaviours = 0;
     for (const auto& [object, owned] : owned_)
         for (const auto& c : object->components())
             behaviours += dynamic_cast<const Behaviour*>(c.get()) != nullptr ? 1 : 0;
-    tickers_.reserve(behaviours);
-    lateTickers_.reserve(behaviours);
-    timers_.reserve(behaviours);
-    routines_.reserve(behaviours);
+    owned_.reserve(owned_.size() + kMadeInPlayRoom);
+    byId_.reserve(byId_.size() + kMadeInPlayRoom);
+    roots_.reserve(roots_.size() + kMadeInPlayRoom);
+    tickers_.reserve(behaviours + kMadeInPlayRoom);
+    lateTickers_.reserve(behaviours + kMadeInPlayRoom);
+    timers_.reserve(behaviours + kMadeInPlayRoom);
+    routines_.reserve(behaviours + kMadeInPlayRoom);
+    pendingDestroy_.reserve(kMadeInPlayRoom);
+    destroying_.reserve(kMadeInPlayRoom);
 }
 
 void Scene::registerLive(Behaviour& b, bool live) {

@@ -413,7 +413,9 @@ struct PhysicsWorld::Impl final : BoundsListener {
         settling.reserve(kTouchingPairRoom);
         events.reserve(kTouchingPairRoom);
         sweepBlockers.reserve(kTouchingPairRoom);
-        thawing.reserve(kBodyRoom);
+        for (std::vector<std::uint32_t>* slots : {&thawing, &unsettled, &parkable, &reached, &nearby})
+            slots->reserve(kBodyRoom);
+        rejoined.reserve(kTouchingPairRoom);
         colliders.reserve(kColliderRoom);
         bodies.reserve(kBodyRoom);
     }

@@ -40,9 +40,16 @@ class ObjectTable {
     }
 
   private:
+    /// Room for the objects of a large zoo in play, made with the table, so that coins and dung coming
+    /// and going ask the heap for nothing.
+    static constexpr std::size_t kRoom = 16384;
     // Inline, made on first use: every `Ref` that is followed looks here, many times a frame.
     static HandleTable<Object*, ObjectTag>& table() {
-        static HandleTable<Object*, ObjectTag> objects;
+        static HandleTable<Object*, ObjectTag> objects = [] {
+            HandleTable<Object*, ObjectTag> made;
+            made.reserve(kRoom);
+            return made;
+        }();
         return objects;
     }
 };

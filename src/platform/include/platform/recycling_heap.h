@@ -1,9 +1,10 @@
 #pragma once
 // Memory for what a level makes and unmakes while it plays: game objects, components, physics objects and
-// the engine's tables of them. A freed block is kept for the next request of its size, so that a frame in
-// which coins and dung come and go asks the system heap for nothing once the level has warmed up (a
-// phone's allocator is slow and its heap fragments). Under the address sanitizer every block goes to the
-// system heap, which the sanitizer watches.
+// the engine's tables of them. Blocks come in size classes, each carved from large chunks of its own; a
+// freed block is kept for the next request of its class, so that a frame in which coins and dung come and
+// go asks the system heap for nothing (a phone's allocator is slow and its heap fragments), and a growing
+// zoo asks again only when it fills a whole chunk of a class. Under the address sanitizer every block goes
+// to the system heap, which the sanitizer watches.
 #include <cstddef>
 #include <memory_resource>
 
