@@ -27,6 +27,7 @@ PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
     colliders_.reserve(kColliderRoom);
     statics_.reserve(kColliderRoom);
     bodies_.reserve(kBodyRoom);
+    bodyEntryOfSlot_.reserve(kBodyRoom);
     stepEvents_.reserve(kTouchingPairRoom);
     listeners_.reserve(kListenerRoom);
     awaitingBody_.reserve(kAwaitingRoom);
@@ -123,14 +124,28 @@ void PhysicsSystem::attach(Rigidbody& body) {
     GameObject& o = *body.gameObject();
     body.id_ = world_.addBody(body.kind, body.mass, worldPose(o));
     bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation(), worldPose(o)});
+    indexBodies(bodies_.size() - 1);
     rebind(o);
+}
+
+void PhysicsSystem::indexBodies(std::size_t from) {
+    for (std::size_t i = from; i < bodies_.size(); ++i) {
+        const std::uint32_t slot = bodies_[i].id.index;
+        if (slot >= bodyEntryOfSlot_.size())
+            bodyEntryOfSlot_.resize(slot + 1);
+        bodyEntryOfSlot_[slot] = static_cast<std::uint32_t>(i);
+    }
 }
 
 void PhysicsSystem::detach(Rigidbody& body) {
     if (!body.id_)
         return;
     world_.removeBody(body.id_);
-    std::erase_if(bodies_, [&](const BodyEntry& b) { return b.id == body.id_; });
+    const auto gone =
+        std::find_if(bodies_.begin(), bodies_.end(), [&](const BodyEntry& b) { return b.id == body.id_; });
+    const auto from = static_cast<std::size_t>(gone - bodies_.begin());
+    bodies_.erase(gone);
+    indexBodies(from);
     body.id_ = {};
     rebind(*body.gameObject());
 }
@@ -207,14 +222,11 @@ void PhysicsSystem::step(float dt) {
         world_.setColliderPose(s.collider->id_, worldPose(o));
     }
     world_.step(dt);
-    for (BodyEntry& b : bodies_) {
-        if (b.kind != BodyKind::Dynamic || !b.object)
+    // Only what the step simulated can have moved: a settled pile is not looked at.
+    for (const BodyId id : world_.steppedBodies()) {
+        BodyEntry& b = bodies_[bodyEntryOfSlot_[id.index]];
+        if (!b.object)
             continue;
-        // A settled piece of a pile is read once more after it stopped, then left alone until it wakes.
-        const bool moving = world_.bodyMoving(b.id);
-        if (!moving && b.readSettled)
-            continue;
-        b.readSettled = !moving;
         const Pose p = world_.bodyPose(b.id);
         if (p.position == b.readPose.position && p.rotation == b.readPose.rotation)
             continue;

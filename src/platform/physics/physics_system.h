@@ -48,10 +48,8 @@ class PhysicsSystem final : public SceneService {
         /// and the body follows it (a coin placed in a pile, a dung piece put under its animal).
         glm::vec3 writtenPosition{0.0f};
         glm::quat writtenRotation{1, 0, 0, 0};
-        /// The body's pose when it was last written: a body at rest (asleep) is not written again.
+        /// The body's pose when it was last written: a body the step did not move is not written again.
         Pose readPose;
-        /// The pose was read after the body settled.
-        bool readSettled = false;
         /// A kinematic body's object placement as last pushed to the body: one standing still is not pushed.
         std::uint64_t pushed = 0;
         /// The object's placement version when it was last written or checked: an object nobody placed since
@@ -79,6 +77,9 @@ class PhysicsSystem final : public SceneService {
     };
     std::vector<StaticEntry> statics_;
     std::vector<BodyEntry> bodies_;
+    /// The place in `bodies_` of each body, by its slot in the world (`BodyId::index`).
+    std::vector<std::uint32_t> bodyEntryOfSlot_;
+    void indexBodies(std::size_t from);
     /// Live colliders waiting for their object's Rigidbody to go live (`attach`).
     std::vector<Collider*> awaitingBody_;
     std::vector<CharacterController*> characters_;

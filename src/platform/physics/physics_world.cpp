@@ -167,15 +167,30 @@ constexpr int kBroadphasePairRoom = 4096; // A power of two, the size of Bullet'
 constexpr int kSolverBodyRoom = 256;
 constexpr int kSolverContactRoom = 512;
 
-/// Bullet's pair cache with room for `kBroadphasePairRoom` pairs from the start. Its hash table is as large
+/// Bullet's pair cache with room for `kBroadphasePairRoom` pairs from the start, which skips its walk over
+/// every pair when an object with none leaves the world (a settled piece parked, a piece vacuumed up): the
+/// world counts each object's pairs in its user index 3 (`countPair`). Its hash table is as large
 /// as its pair array's capacity, which Bullet keeps so when the array grows: an empty table of that size goes
 /// with the room reserved here, as Bullet's own (private) `growTables` makes one for an empty cache.
-class PresizedPairCache final : public btHashedOverlappingPairCache {
+class PairCache final : public btHashedOverlappingPairCache {
   public:
-    PresizedPairCache() {
+    PairCache() {
         getOverlappingPairArray().reserve(kBroadphasePairRoom);
         m_hashTable.resize(kBroadphasePairRoom, BT_NULL_PAIR);
         m_next.resize(kBroadphasePairRoom, BT_NULL_PAIR);
+    }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        if (hasPairs(*proxy))
+            btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        if (hasPairs(*proxy))
+            btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    }
+
+  private:
+    static bool hasPairs(const btBroadphaseProxy& proxy) {
+        return static_cast<const btCollisionObject*>(proxy.m_clientObject)->getUserIndex3() > 0;
     }
 };
 
@@ -214,15 +229,10 @@ class ListeningBroadphase final : public btDbvtBroadphase {
         listener_.boundsFiled(*proxy);
         return proxy;
     }
-    /// Bounds that stay within the box the broadphase keeps for them (it widens a moving object's box ahead
-    /// of its motion) reach nothing new: the listener hears only of a box that changed.
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
                  btDispatcher* dispatcher) override {
-        const btDbvtVolume before = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
         btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
-        const btDbvtVolume& after = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
-        if (after.Mins() != before.Mins() || after.Maxs() != before.Maxs())
-            listener_.boundsFiled(*proxy);
+        listener_.boundsFiled(*proxy);
     }
 
   private:
@@ -375,6 +385,14 @@ struct PhysicsWorld::Impl final : BoundsListener {
         }
         std::vector<std::uint32_t>& found;
     };
+    /// The layers of what is parked, gathered as bodies park and forgotten when the last one leaves: an
+    /// object that pairs with none of them (a visitor, an animal walking over a settled pile) need not
+    /// look among the parked bodies at every move.
+    struct ParkedLayers {
+        std::uint32_t colliders = 0;    // The layers of parked bodies' enabled colliders...
+        std::uint32_t solid = 0;        // ...their bodies' `solidLayers`...
+        std::uint32_t collidesWith = 0; // ...and their bodies' `collidesWith`.
+    };
     /// Gathers the parked bodies whose bounds a box reaches.
     struct ParkedReached final : btDbvt::ICollide {
         explicit ParkedReached(std::vector<std::uint32_t>& found) : found(found) {}
@@ -416,6 +434,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         for (std::vector<std::uint32_t>* slots : {&thawing, &unsettled, &parkable, &reached, &nearby})
             slots->reserve(kBodyRoom);
         rejoined.reserve(kTouchingPairRoom);
+        stepped.reserve(kBodyRoom);
         colliders.reserve(kColliderRoom);
         bodies.reserve(kBodyRoom);
     }
@@ -630,12 +649,19 @@ struct PhysicsWorld::Impl final : BoundsListener {
             world.removeRigidBody(c.object.get());
         }
         b.parkedLeaf = parked.insert(btDbvtVolume::FromMM(lo, hi), nullptr);
+        for (std::uint32_t index : b.colliders)
+            if (const Collider& c = colliders.at(index); c.enabled)
+                parkedLayers.colliders |= layerBit(c.desc.layer);
+        parkedLayers.solid |= b.solidLayers;
+        parkedLayers.collidesWith |= b.collidesWith;
         b.parkedLeaf->dataAsInt = b.rigid->getUserIndex();
     }
 
     /// Puts a parked body back into Bullet's world, frozen as it was; it parks again once its pairs settle.
     void unpark(Body& b) {
         parked.remove(b.parkedLeaf);
+        if (!parked.m_root)
+            parkedLayers = {};
         b.parkedLeaf = nullptr;
         world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         for (std::uint32_t index : b.colliders) {
@@ -649,7 +675,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
 
     /// Unparks the parked bodies within `volume` that could pair with `reacher`.
     void unparkReached(const btDbvtVolume& volume, const btCollisionObject& reacher) {
-        if (!parked.m_root)
+        if (!parked.m_root || !mayPairWithParked(reacher))
             return;
         reached.clear();
         ParkedReached gather(reached);
@@ -664,8 +690,21 @@ struct PhysicsWorld::Impl final : BoundsListener {
         }
     }
 
+    /// Whether `object` could pair with anything parked (`shouldPair`, over the layers of all of it).
+    bool mayPairWithParked(const btCollisionObject& object) const {
+        if (object.getUserIndex2() != kColliderTag) // a body pairs only with bodies
+            return (bodies.at(object.getUserIndex()).collidesWith & parkedLayers.solid) != 0;
+        const Collider& c = colliders.at(object.getUserIndex());
+        return (layerMasks[c.desc.layer] & parkedLayers.colliders) != 0 ||
+               (c.solid() && !onDynamicBody(c) && (parkedLayers.collidesWith & layerBit(c.desc.layer)) != 0);
+    }
+
     /// Bullet is about to look for the new pairs of an object whose bounds it filed or moved: the parked
     /// bodies those bounds reach rejoin the world first. A frozen body's own objects reach nothing new.
+    /// The object's own bounds (`m_aabbMin`, `m_aabbMax`: its shape's, widened by the contact threshold for a
+    /// moving one), not the box the broadphase widens ahead of its motion: a piece of dung that settles
+    /// beside a pile brings back only the pieces it may touch, not those its widened box sweeps over. Heard
+    /// at every move, so that a move within the widened box that reaches a parked body brings it back too.
     void boundsFiled(btBroadphaseProxy& proxy) override {
         const auto& object = *static_cast<const btCollisionObject*>(proxy.m_clientObject);
         const auto index = static_cast<std::uint32_t>(object.getUserIndex());
@@ -673,15 +712,17 @@ struct PhysicsWorld::Impl final : BoundsListener {
                                 ? colliders.at(index).desc.body && onFrozenBody(colliders.at(index))
                                 : object.isStaticObject();
         if (!frozen)
-            unparkReached(static_cast<const btDbvtProxy&>(proxy).leaf->volume, object);
+            unparkReached(btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax), object);
     }
     bool onFrozenBody(const Collider& c) const {
         const Body& b = bodyOf(c);
         return b.frozen || b.parkedLeaf != nullptr;
     }
-    /// A moving solid collider of a kinematic body that reaches a frozen body thaws it after the step, so
-    /// that it is pushed as a sleeping body would be woken and pushed. Called for Bullet's own pairs.
-    void thawIfPushed(const btCollisionObject& a, const btCollisionObject& b) {
+    /// A moving solid collider of a kinematic body whose bounds reach a frozen body's thaws it after the
+    /// step, so that it is pushed as a sleeping body would be woken and pushed; one that only comes near
+    /// (within the bounds the broadphase widens ahead of its motion) leaves it frozen. Called for Bullet's
+    /// own pairs.
+    void thawIfPushed(const btBroadphasePair& pair, const btCollisionObject& a, const btCollisionObject& b) {
         const bool aFrozen = a.getUserIndex2() == kBodyTag && a.isStaticObject();
         const bool bFrozen = b.getUserIndex2() == kBodyTag && b.isStaticObject();
         if (aFrozen == bFrozen)
@@ -690,7 +731,8 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (pusher.getUserIndex2() != kColliderTag)
             return; // a falling piece lands on a frozen one: that is what freezing is for
         const Collider& c = colliders.at(static_cast<std::uint32_t>(pusher.getUserIndex()));
-        if (c.solid() && c.desc.body && !onDynamicBody(c) && c.placedInStep + 1 >= stepCount)
+        if (c.solid() && c.desc.body && !onDynamicBody(c) && c.placedInStep + 1 >= stepCount &&
+            boundsOverlap(*pair.m_pProxy0, *pair.m_pProxy1))
             thawing.push_back(static_cast<std::uint32_t>((aFrozen ? a : b).getUserIndex()));
     }
 
@@ -805,11 +847,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
             return;
         std::sort(scratch.begin(), scratch.end());
         // Touching goes on, out of the cache: from `touching` into `resting`.
-        touching.erase(std::remove_if(touching.begin(), touching.end(),
-                                      [this](const Pair& p) {
-                                          return std::binary_search(scratch.begin(), scratch.end(), p);
-                                      }),
-                       touching.end());
+        eraseSorted(touching, scratch, [](const Pair&) {});
         const auto middle = resting.insert(resting.end(), scratch.begin(), scratch.end());
         mergeRuns(resting, middle);
     }
@@ -826,9 +864,28 @@ struct PhysicsWorld::Impl final : BoundsListener {
         }
         if (rejoined.empty())
             return;
-        std::erase_if(resting, [this](const Pair& p) {
-            return std::binary_search(rejoined.begin(), rejoined.end(), p) && countOut(p);
-        });
+        eraseSorted(resting, rejoined, [this](const Pair& p) { countOut(p); });
+    }
+
+    /// Takes the pairs of `gone` out of `pairs` (both sorted), telling `leaving` of each one taken: a single
+    /// walk from the first of them, without a search per pair (`resting` holds every pair touching in the
+    /// settled piles, thousands in a zoo nobody cleans).
+    template <typename Leaving>
+    static void eraseSorted(std::vector<Pair>& pairs, const std::vector<Pair>& gone, Leaving leaving) {
+        if (gone.empty())
+            return;
+        auto next = gone.begin();
+        auto kept = std::lower_bound(pairs.begin(), pairs.end(), *next);
+        for (auto at = kept; at != pairs.end(); ++at) {
+            while (next != gone.end() && *next < *at)
+                ++next;
+            if (next != gone.end() && *next == *at) {
+                leaving(*at);
+                continue;
+            }
+            *kept++ = *at;
+        }
+        pairs.erase(kept, pairs.end());
     }
 
     /// Lowers the resting-pair counts of a pair leaving `resting`; true, for use in erase_if.
@@ -934,7 +991,11 @@ struct PhysicsWorld::Impl final : BoundsListener {
                                          {}});
                 return;
             }
-            impl.thawIfPushed(*a, *b);
+            impl.thawIfPushed(pair, *a, *b);
+            // Neither moves in response to the other (a kinematic body's collider against a frozen body):
+            // their contacts would go to no solver.
+            if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject())
+                return;
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
             return;
         }
@@ -1193,7 +1254,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
     PairCounter pairCounter;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    PresizedPairCache pairCache;
+    PairCache pairCache;
     ListeningBroadphase broadphase{*this, &pairCache};
     PresizedSolver solver;
     btEmptyShape emptyShape;
@@ -1217,7 +1278,9 @@ struct PhysicsWorld::Impl final : BoundsListener {
     std::vector<Pair> merged;                   // Scratch of `mergeRuns`.
     std::vector<const Collider*> sweepBlockers; // Scratch of `sweep`.
     std::vector<std::uint32_t> unsettled;       // Slots of the dynamic bodies not frozen, in order.
+    std::vector<BodyId> stepped;                // The bodies of `unsettled` as the last step began.
     btDbvt parked;                              // Parked bodies' bounds; leaf data: the body's slot.
+    ParkedLayers parkedLayers;                  // What has been parked since `parked` was last empty.
     std::vector<std::uint32_t> parkable; // Frozen bodies in the world, to be parked once their pairs settle.
     std::vector<std::uint32_t> reached;  // Scratch of `unparkReached`.
     std::vector<std::uint32_t> nearby;   // Scratch of `wakeDynamicBodiesAround`.
@@ -1484,7 +1547,9 @@ void PhysicsWorld::step(float dt) {
     // A sleeping body did not move: its colliders stay where they were placed, and sleep with it, so that
     // Bullet spends nothing on them as moving objects. Their pairs are still tested: our near callback tests
     // every pair the broad phase keeps, awake or not. Bodies frozen in an earlier step are not looked at.
+    w.stepped.clear();
     std::erase_if(w.unsettled, [&w, dt](std::uint32_t slot) {
+        w.stepped.push_back(w.bodies.handleAt(slot));
         Impl::Body& body = w.bodies.at(slot);
         const bool asleep = !body.rigid->isActive();
         const bool stuck = !asleep && Impl::stuckAwake(body, dt);
@@ -1505,6 +1570,10 @@ void PhysicsWorld::step(float dt) {
     });
     w.raiseEvents();
     w.parkSettled();
+}
+
+std::span<const BodyId> PhysicsWorld::steppedBodies() const {
+    return impl_->stepped;
 }
 
 std::span<const PairEvent> PhysicsWorld::events() const {

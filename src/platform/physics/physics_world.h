@@ -86,6 +86,9 @@ class PhysicsWorld {
     Pose bodyPose(BodyId body) const;
     /// False once a dynamic body has settled (asleep or frozen): its pose stays as it is until it wakes.
     bool bodyMoving(BodyId body) const;
+    /// The dynamic bodies the last step simulated, those that settled in it included, in slot order: the
+    /// only bodies whose poses a step changes (a settled pile is not among them).
+    std::span<const BodyId> steppedBodies() const;
     /// [Units: m/s] [Limit: dynamic bodies]
     void setBodyVelocity(BodyId body, glm::vec3 velocity);
     /// Linear velocity of a dynamic body; zero for a kinematic one. [Units: m/s]
