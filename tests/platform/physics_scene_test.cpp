@@ -401,17 +401,24 @@ TEST_F(PhysicsSceneTest, DynamicBodyPlacedByCodeFallsFromItsNewPlaceAndRestsTher
         const char* name;
         float startHeight;
         float placedAfter; // [Units: s]
+        bool byItsHolder;  // the object holding the coin is placed, which carries the coin along
     };
     const Case cases[] = {
-        {"a coin resting on the ground", 0.1f, 1.5f},
-        {"a coin falling fast", 20.0f, 1.0f},
+        {"a coin resting on the ground", 0.1f, 1.5f, false},
+        {"a coin falling fast", 20.0f, 1.0f, false},
+        {"a resting coin whose holder is placed", 0.1f, 1.5f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start({{"objects", {ground(), object("coin", {0, c.startHeight, 0}, {dynamic(), sphere(0.1f)})}}});
+        const json coinObject = object("coin", {0, c.startHeight, 0}, {dynamic(), sphere(0.1f)});
+        start({{"objects", {ground(), object("holder", {0, 0, 0}, json::array(), {coinObject})}}});
         f.run(c.placedAfter);
         GameObject& coin = f.object("coin");
-        coin.setPosition({5, 3, 2});
+        if (c.byItsHolder)
+            f.object("holder").setPosition(glm::vec3(5, 3, 2) - coin.position() +
+                                           f.object("holder").position());
+        else
+            coin.setPosition({5, 3, 2});
         f.step(1);
         EXPECT_NEAR(coin.position().x, 5.0f, 1e-3f);
         EXPECT_NEAR(coin.position().z, 2.0f, 1e-3f);

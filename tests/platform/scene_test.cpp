@@ -327,6 +327,71 @@ TEST_F(SceneTest, ComponentChangesMoveOnlyWhenAComponentOfThatTypeJoinsOrLeaves)
     }
 }
 
+TEST_F(SceneTest, PlacedListsWhatCodeMovedAboveOrAtAWatchedObjectOnce) {
+    Scene& scene = f.scene();
+    GameObject& holder = *scene.createObject("holder", nullptr, "holder");
+    GameObject& piece = *scene.createObject("piece", &holder, "piece");
+    GameObject& other = *scene.createObject("other", nullptr, "other");
+    GameObject& stranger = *scene.createObject("stranger", nullptr, "stranger");
+    piece.watchPlacement();
+    auto taken = [&] {
+        std::vector<std::string> names;
+        for (const Ref<GameObject>& o : scene.takePlaced())
+            if (o)
+                names.push_back(o->name);
+        return names;
+    };
+    taken();
+    const struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> placed;
+    } cases[] = {
+        {"nothing moved", [] {}, {}},
+        {"the watched object, twice",
+         [&] {
+             piece.setPosition({1, 0, 0}), piece.setLocalScale({2, 2, 2});
+         },
+         {"piece"}},
+        {"its parent",
+         [&] {
+             holder.setLocalPosition({0, 1, 0});
+         },
+         {"holder"}},
+        {"an object with nothing watched below",
+         [&] {
+             stranger.setLocalPosition({0, 1, 0});
+         },
+         {}},
+        {"moved under another parent", [&] { piece.setParent(&other); }, {"piece"}},
+        {"its old parent",
+         [&] {
+             holder.setLocalPosition({0, 2, 0});
+         },
+         {}},
+        {"its new parent",
+         [&] {
+             other.setLocalPosition({0, 2, 0});
+         },
+         {"other"}},
+        {"watched twice, unwatched once",
+         [&] { piece.watchPlacement(), piece.unwatchPlacement(), piece.setPosition({}); },
+         {"piece"}},
+        {"unwatched",
+         [&] {
+             piece.unwatchPlacement(), piece.setPosition({3, 0, 0}), other.setLocalPosition({});
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(taken(), c.placed);
+    }
+    EXPECT_FALSE(other.watchedBelow());
+    EXPECT_FALSE(holder.watchedBelow());
+}
+
 TEST_F(SceneTest, RefsToDestroyedTargetsStayNoneWhenTheirSlotIsReused) {
     SceneTestProbe& p = probe("p");
     f.activate();

@@ -145,12 +145,31 @@ bool GameObject::isDescendantOf(const GameObject* ancestor) const {
     return false;
 }
 
+void GameObject::countWatch(int change) {
+    assert((change > 0 || watches_ > 0) && "an unwatch without a watch");
+    watches_ += static_cast<std::uint32_t>(change);
+    for (GameObject* o = this; o; o = o->parent_)
+        o->watchedBelow_ += static_cast<std::uint32_t>(change);
+}
+
+void GameObject::notePlaced() {
+    if (notedInLook_ == scene_->placedLook_)
+        return;
+    notedInLook_ = scene_->placedLook_;
+    scene_->placed_.emplace_back(this);
+}
+
 void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     if (newParent == parent_)
         return;
     assert(!newParent || !newParent->isDescendantOf(this));
     const glm::mat4 world = localToWorld();
     const bool wasActive = activeInHierarchy();
+    // The watches below this object move with it to its new ancestors.
+    for (GameObject* o = parent_; o; o = o->parent_)
+        o->watchedBelow_ -= watchedBelow_;
+    for (GameObject* o = newParent; o; o = o->parent_)
+        o->watchedBelow_ += watchedBelow_;
     if (parent_)
         std::erase(parent_->children_, this);
     else

@@ -200,7 +200,16 @@ void Scene::activate() {
     timers_.reserve(behaviours + kMadeInPlayRoom);
     routines_.reserve(behaviours + kMadeInPlayRoom);
     pendingDestroy_.reserve(kMadeInPlayRoom);
+    placed_.reserve(kMadeInPlayRoom);
+    taken_.reserve(kMadeInPlayRoom);
     destroying_.reserve(kMadeInPlayRoom);
+}
+
+std::span<const Ref<GameObject>> Scene::takePlaced() {
+    taken_.clear();
+    std::swap(taken_, placed_);
+    ++placedLook_;
+    return taken_;
 }
 
 void Scene::registerLive(Behaviour& b, bool live) {

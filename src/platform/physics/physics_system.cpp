@@ -123,8 +123,11 @@ void PhysicsSystem::rebind(GameObject& root) {
 void PhysicsSystem::attach(Rigidbody& body) {
     GameObject& o = *body.gameObject();
     body.id_ = world_.addBody(body.kind, body.mass, worldPose(o));
-    bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation(), worldPose(o)});
+    // The body starts where its object stands: the object's placement so far is pushed and written.
+    const std::uint64_t version = o.placementVersion();
+    bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation(), worldPose(o), version, version});
     indexBodies(bodies_.size() - 1);
+    o.watchPlacement();
     rebind(o);
 }
 
@@ -141,6 +144,7 @@ void PhysicsSystem::detach(Rigidbody& body) {
     if (!body.id_)
         return;
     world_.removeBody(body.id_);
+    body.gameObject()->unwatchPlacement();
     const auto gone =
         std::find_if(bodies_.begin(), bodies_.end(), [&](const BodyEntry& b) { return b.id == body.id_; });
     const auto from = static_cast<std::size_t>(gone - bodies_.begin());
@@ -197,22 +201,11 @@ void PhysicsSystem::step(float dt) {
     const glm::vec2 stick = input().joystick();
     for (size_t i = 0; i < characters_.size(); ++i)
         characters_[i]->move(world_, stick, dt);
-    for (BodyEntry& b : bodies_) {
-        if (!b.object)
-            continue;
-        if (b.kind == BodyKind::Kinematic) {
-            if (const std::uint64_t version = b.object->placementVersion(); version != b.pushed) {
-                b.pushed = version;
-                world_.setBodyPose(b.id, worldPose(*b.object));
-            }
-        } else if (const std::uint64_t version = b.object->placementVersion(); version != b.writtenVersion) {
-            b.writtenVersion = version;
-            if (b.object->position() != b.writtenPosition || b.object->rotation() != b.writtenRotation) {
-                world_.setBodyPose(b.id, worldPose(*b.object));
-                world_.setBodyVelocity(b.id, glm::vec3(0.0f));
-            }
-        }
-    }
+    // Bodies follow what code placed since the last step: the objects with bodies are watched, and a
+    // settled pile is not asked.
+    for (const Ref<GameObject>& placed : scene_.takePlaced())
+        if (GameObject* o = placed.get())
+            followPlacement(*o);
     for (StaticEntry& s : statics_) {
         const GameObject& o = *s.collider->gameObject();
         const std::uint64_t version = o.placementVersion();
@@ -241,6 +234,31 @@ void PhysicsSystem::step(float dt) {
     stepEvents_.assign(world_.events().begin(), world_.events().end());
     for (const PairEvent& e : stepEvents_)
         dispatch(e);
+}
+
+void PhysicsSystem::followPlacement(GameObject& o) {
+    if (o.watched())
+        if (const auto* rb = o.getComponent<Rigidbody>(); rb && rb->id_)
+            followPlacement(bodies_[bodyEntryOfSlot_[rb->id_.index]]);
+    for (GameObject* child : o.children())
+        if (child->watchedBelow())
+            followPlacement(*child);
+}
+
+void PhysicsSystem::followPlacement(BodyEntry& b) {
+    const std::uint64_t version = b.object->placementVersion();
+    if (b.kind == BodyKind::Kinematic) {
+        if (version != b.pushed) {
+            b.pushed = version;
+            world_.setBodyPose(b.id, worldPose(*b.object));
+        }
+    } else if (version != b.writtenVersion) {
+        b.writtenVersion = version;
+        if (b.object->position() != b.writtenPosition || b.object->rotation() != b.writtenRotation) {
+            world_.setBodyPose(b.id, worldPose(*b.object));
+            world_.setBodyVelocity(b.id, glm::vec3(0.0f));
+        }
+    }
 }
 
 void PhysicsSystem::dispatch(const PairEvent& event) {

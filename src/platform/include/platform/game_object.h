@@ -64,6 +64,15 @@ class GameObject final : public Object {
     /// set, or the object was re-parented); equal values mean an unchanged placement. For services that
     /// follow many objects and want to skip the ones that stood still.
     std::uint64_t placementVersion() const { return chainVersion(); }
+    /// A service that follows the placements of many objects, most of which stand still (the physics and
+    /// its settled dung), watches the ones it follows; the scene then lists what code placed that is
+    /// watched or holds a watched object below it (`Scene::takePlaced`), and the service asks nobody else.
+    /// Counted: each watch is undone by one unwatch.
+    void watchPlacement() { countWatch(1); }
+    void unwatchPlacement() { countWatch(-1); }
+    bool watched() const { return watches_ > 0; }
+    /// Whether this object or one below it is watched.
+    bool watchedBelow() const { return watchedBelow_ > 0; }
     glm::vec3 position() const;
     glm::quat rotation() const;
     glm::vec3 eulerAngles() const;
@@ -105,7 +114,13 @@ class GameObject final : public Object {
     /// Marks the local placement changed. World placements are cached per object and stay valid while no
     /// object on the way up to the root has changed: the physics step, the picture and behaviours read world
     /// positions far more often than anything moves.
-    void touchTransform() { transformVersion_ = ++transformClock_; }
+    void touchTransform() {
+        transformVersion_ = ++transformClock_;
+        if (watchedBelow_ > 0)
+            notePlaced();
+    }
+    void notePlaced();
+    void countWatch(int change);
     /// The latest change on the way from this object up to the root (versions only grow). Inline: the
     /// physics sync, resting props and every cached placement ask it, most of them of objects that did not
     /// move.
@@ -128,6 +143,9 @@ class GameObject final : public Object {
     mutable glm::quat cachedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 
     Scene* scene_;
+    std::uint32_t watches_ = 0;      // watchPlacement calls not undone
+    std::uint32_t watchedBelow_ = 0; // the watches of this object and of all below it
+    std::uint64_t notedInLook_ = 0;  // the scene's look at placed objects (`takePlaced`) that lists it
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     glm::vec3 localPosition_{0.0f};

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -89,6 +90,10 @@ class Scene {
     /// (removed, or destroyed with its object). Who keeps a list of one type between frames makes it anew
     /// only then, instead of walking the scene each time.
     std::uint64_t componentChanges(const TypeInfo& type) const;
+    /// The objects placed by code since the last call that are watched or hold watched objects below them
+    /// (`GameObject::watchPlacement`), each once, in the order first placed; valid until the next call. For
+    /// the one service that watches (the physics).
+    std::span<const Ref<GameObject>> takePlaced();
 
     // --- running
     // ---------------------------------------------------------------------------------------------
@@ -147,6 +152,9 @@ class Scene {
     std::vector<GameObject*> pendingDestroy_;
     /// Per component type, how often one joined or left; a type's entry is made once.
     std::pmr::unordered_map<const TypeInfo*, std::uint64_t> componentChanges_{&recyclingHeap()};
+    std::vector<Ref<GameObject>> placed_; // since the last `takePlaced`...
+    std::vector<Ref<GameObject>> taken_;  // ...and what it returned
+    std::uint64_t placedLook_ = 1;        // counts the calls of `takePlaced`
     std::vector<GameObject*> destroying_; // the batch being destroyed, kept with its capacity
     /// What `instantiate` copied, originals with their copies: the objects in tree order, and both objects
     /// and components sorted by original for finding copies. Kept with their memory between copies.
