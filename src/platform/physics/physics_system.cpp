@@ -27,6 +27,7 @@ PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
     colliders_.reserve(kColliderRoom);
     statics_.reserve(kColliderRoom);
     bodies_.reserve(kBodyRoom);
+    kinematic_.reserve(kBodyRoom);
     bodyEntryOfSlot_.reserve(kBodyRoom);
     stepEvents_.reserve(kTouchingPairRoom);
     listeners_.reserve(kListenerRoom);
@@ -123,11 +124,16 @@ void PhysicsSystem::rebind(GameObject& root) {
 void PhysicsSystem::attach(Rigidbody& body) {
     GameObject& o = *body.gameObject();
     body.id_ = world_.addBody(body.kind, body.mass, worldPose(o));
-    // The body starts where its object stands: the object's placement so far is pushed and written.
-    const std::uint64_t version = o.placementVersion();
-    bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation(), worldPose(o), version, version});
+    bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation(), worldPose(o)});
     indexBodies(bodies_.size() - 1);
-    o.watchPlacement();
+    // A kinematic body is pushed at each step its object moved (most of them walk); a dynamic one follows
+    // its object only when code places it, which the scene tells (most of them rest in piles).
+    if (body.kind == BodyKind::Kinematic) {
+        kinematic_.push_back(body.id_);
+    } else {
+        bodies_.back().writtenVersion = o.placementVersion(); // it starts where its object stands
+        o.watchPlacement();
+    }
     rebind(o);
 }
 
@@ -144,9 +150,12 @@ void PhysicsSystem::detach(Rigidbody& body) {
     if (!body.id_)
         return;
     world_.removeBody(body.id_);
-    body.gameObject()->unwatchPlacement();
     const auto gone =
         std::find_if(bodies_.begin(), bodies_.end(), [&](const BodyEntry& b) { return b.id == body.id_; });
+    if (gone->kind == BodyKind::Kinematic)
+        std::erase(kinematic_, body.id_);
+    else
+        body.gameObject()->unwatchPlacement();
     const auto from = static_cast<std::size_t>(gone - bodies_.begin());
     bodies_.erase(gone);
     indexBodies(from);
@@ -201,8 +210,9 @@ void PhysicsSystem::step(float dt) {
     const glm::vec2 stick = input().joystick();
     for (size_t i = 0; i < characters_.size(); ++i)
         characters_[i]->move(world_, stick, dt);
-    // Bodies follow what code placed since the last step: the objects with bodies are watched, and a
-    // settled pile is not asked.
+    for (const BodyId id : kinematic_)
+        followPlacement(bodies_[bodyEntryOfSlot_[id.index]]);
+    // Dynamic bodies follow what code placed since the last step: a settled pile is not asked.
     for (const Ref<GameObject>& placed : scene_.takePlaced())
         if (GameObject* o = placed.get())
             followPlacement(*o);
@@ -246,6 +256,8 @@ void PhysicsSystem::followPlacement(GameObject& o) {
 }
 
 void PhysicsSystem::followPlacement(BodyEntry& b) {
+    if (!b.object)
+        return;
     const std::uint64_t version = b.object->placementVersion();
     if (b.kind == BodyKind::Kinematic) {
         if (version != b.pushed) {

@@ -77,11 +77,12 @@ class PhysicsSystem final : public SceneService {
     };
     std::vector<StaticEntry> statics_;
     std::vector<BodyEntry> bodies_;
+    std::vector<BodyId> kinematic_; ///< The kinematic bodies of `bodies_`.
     /// The place in `bodies_` of each body, by its slot in the world (`BodyId::index`).
     std::vector<std::uint32_t> bodyEntryOfSlot_;
     void indexBodies(std::size_t from);
     /// A body follows its object placed by code: a kinematic one is pushed there, a dynamic one teleported.
-    /// For an object placed and those below it.
+    /// For an object placed and the watched objects (with dynamic bodies) below it.
     void followPlacement(GameObject& placed);
     void followPlacement(BodyEntry& body);
     /// Live colliders waiting for their object's Rigidbody to go live (`attach`).
