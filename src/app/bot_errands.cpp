@@ -1,6 +1,5 @@
 #include "app/bot_errands.h"
 
-#include "app/kept_objects.h"
 #include "app/zoo_reading.h"
 #include "economy/ShopPanel.h"
 #include "economy/TileManager.h"
@@ -9,6 +8,7 @@
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/kept_objects.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "player/ArrowManager.h"

@@ -1,11 +1,11 @@
 #include "app/keeper_steering.h"
 
 #include "app/input_feed.h"
-#include "app/kept_objects.h"
 #include "navigation/navigation_system.h"
 #include "platform/character_controller.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/kept_objects.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 

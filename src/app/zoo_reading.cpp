@@ -1,16 +1,15 @@
 #include "app/zoo_reading.h"
 
-#include "app/kept_objects.h"
 #include "economy/TileManager.h"
 #include "economy/UnlockPrice.h"
 #include "economy/UnlockSpotManager.h"
 #include "frame/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/kept_objects.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "player/PlayerManager.h"
-#include "zoo/CageRegistry.h"
 #include "zoo/ZooCageController.h"
 
 #include <glm/geometric.hpp>
@@ -73,7 +72,7 @@ std::vector<GameObject*> placesForSale(Scene& scene) {
 
 std::vector<ZooCageController*> boughtCages(Scene& scene) {
     std::vector<ZooCageController*> cages;
-    scene.service<CageRegistry>().forEach([&](ZooCageController* cage) {
+    scene.service<KeptObjects<ZooCageController>>().forEachComponent([&](ZooCageController* cage) {
         if (prefs().getInt(cage->gameObject()->name, 0) == 1)
             cages.push_back(cage);
     });

@@ -6,6 +6,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/kept_objects.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -15,7 +16,6 @@
 #include "visitors/CustomerManager.h"
 #include "visitors/CustomerPetrol.h"
 #include "zoo/AnimalController.h"
-#include "zoo/CageRegistry.h"
 #include "zoo/ZooCageController.h"
 
 #include <string>
@@ -219,11 +219,13 @@ void TutorialManager::finish() {
         CustomerManager::_instance->setupCharacterAI();
     // Visitors that came during the tutorial and still stand at a cage with nothing pending pay and move on
     // as any visitor does.
-    gameObject()->scene().service<CageRegistry>().forEach([](const ZooCageController* cage) {
-        for (const Ref<CustomerPetrol>& visitor : cage->visitors)
-            if (visitor && !visitor->isInvoking("ActivateCoins") && !visitor->isInvoking("AssignNewPosition"))
-                visitor->payAndMoveOnLater();
-    });
+    gameObject()->scene().service<KeptObjects<ZooCageController>>().forEachComponent(
+        [](const ZooCageController* cage) {
+            for (const Ref<CustomerPetrol>& visitor : cage->visitors)
+                if (visitor && !visitor->isInvoking("ActivateCoins") &&
+                    !visitor->isInvoking("AssignNewPosition"))
+                    visitor->payAndMoveOnLater();
+        });
     invoke("ShowPlayerUpdate", kArrowToShop);
 }
 

@@ -5,6 +5,7 @@
 #include "frame/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/kept_objects.h"
 #include "platform/named_animation.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -12,7 +13,6 @@
 #include "platform/type_builder.h"
 #include "tutorial/TutorialManager.h"
 #include "visitors/CustomerManager.h"
-#include "zoo/CageRegistry.h"
 #include "zoo/ZooCageController.h"
 
 #include <algorithm>
@@ -70,10 +70,11 @@ bool CustomerPetrol::chooseCageAndPlace() {
 void CustomerPetrol::onEnabled() {
     if (!_instance)
         _instance = this;
-    gameObject()->scene().service<CageRegistry>().forEach([this](ZooCageController* cage) {
-        if (prefs().getInt(cage->gameObject()->name, 0) == 1)
-            cageArea.push_back(cage);
-    });
+    gameObject()->scene().service<KeptObjects<ZooCageController>>().forEachComponent(
+        [this](ZooCageController* cage) {
+            if (prefs().getInt(cage->gameObject()->name, 0) == 1)
+                cageArea.push_back(cage);
+        });
     // With no bought cage, or none with a free place, there is nowhere to go: straight back to the pool.
     if (cageArea.empty() || !chooseCageAndPlace()) {
         gameObject()->setActive(false);

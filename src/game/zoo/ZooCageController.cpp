@@ -7,7 +7,6 @@
 #include "platform/type_builder.h"
 #include "visitors/CustomerPetrol.h"
 #include "zoo/AnimalController.h"
-#include "zoo/CageRegistry.h"
 
 #include <algorithm>
 
@@ -32,17 +31,12 @@ void tellVisitors(const std::vector<Ref<CustomerPetrol>>& visitors, bool isHappy
 } // namespace
 
 void ZooCageController::created() {
-    gameObject()->scene().service<CageRegistry>().add(*this);
     // Room made as the level starts, so that play asks the heap for nothing: for a good pile of dung, and
     // for a visitor on each standing place.
     constexpr std::size_t kDungRoom = 128;
     animalDungList.reserve(kDungRoom);
     visitors.reserve(customerPos.size());
     unlockAnimal();
-}
-
-void ZooCageController::destroyed() {
-    gameObject()->scene().service<CageRegistry>().remove(*this);
 }
 
 void ZooCageController::unlockAnimal() {

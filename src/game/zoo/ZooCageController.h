@@ -1,8 +1,9 @@
 #pragma once
 // One cage of the zoo, on the cage's object (tagged "Zoo", with the trigger volume over the enclosure). It
 // shows the animals bought for it, lists the dung lying in it and the visitors standing in front of it, and
-// tells them when the cage turns dirty or clean. It has no tick: it acts when created and when called. The
-// scene's CageRegistry lists it from its creation to its destruction.
+// tells them when the cage turns dirty or clean. It has no tick: it acts when created and when called. Who
+// reads all the cages often (visitors, the tutorial, the built-in player) reads the scene's kept list of
+// them (`KeptObjects<ZooCageController>`).
 #include "platform/component.h"
 
 #include <vector>
@@ -43,7 +44,6 @@ class ZooCageController final : public Behaviour {
     Ref<GameObject> upgradeArea;
 
     void created() override;
-    void destroyed() override;
 
     /// Shows the stored number of animals and recounts animalNos.
     void unlockAnimal();

@@ -1,8 +1,9 @@
 #pragma once
-// The objects of a scene that carry a component of one of the types `Kinds`, kept with the scene for the
-// built-in player, which reads some of them every frame: one walk of the scene makes the list, and it is made
-// anew only once a component of those types has joined or left (`Scene::componentChanges`), not at every
-// reading. Listed in scene order, which holds while the listed objects keep their parents.
+// The objects of a scene that carry a component of one of the types `Kinds`, kept with the scene for code
+// that reads them often (visitors read the cages at every release, the built-in player its tiles, shops and
+// keeper every frame): one walk of the scene makes the list, and it is made anew only once a component of
+// those types has joined or left (`Scene::componentChanges`), not at every reading. Listed in scene order,
+// which holds while the listed objects keep their parents.
 #include "platform/game_object.h"
 #include "platform/scene.h"
 
@@ -28,6 +29,12 @@ template <typename... Kinds> class KeptObjects final : public SceneService {
         for (GameObject* o : objects_)
             if (o->activeInHierarchy() && !o->destroyPending())
                 visit(o);
+    }
+
+    /// For a list of one type: calls `visit(Kind*)` with the component of each object `forEach` visits.
+    template <typename Visit>
+    requires(sizeof...(Kinds) == 1) void forEachComponent(Visit&& visit) {
+        forEach([&](GameObject* o) { visit(o->template getComponent<Kinds...>()); });
     }
 
   private:

@@ -1,6 +1,6 @@
-// The built-in player's kept lists give the objects that a walk of the scene finds, in the same order, as
+// Kept lists give the objects that a walk of the scene finds, in the same order, as
 // components of their types come and go and their objects are switched off and on.
-#include "app/kept_objects.h"
+#include "platform/kept_objects.h"
 #include "platform/type_builder.h"
 #include "support/scene_fixture.h"
 
@@ -86,6 +86,11 @@ TEST(KeptObjectsTest, ListWhatAWalkOfTheSceneFindsInTheSameOrder) {
         EXPECT_THAT(ids, ElementsAreArray(s.listed));
         EXPECT_EQ(listed, walked());
     }
+    // A list of one type gives the components themselves.
+    std::vector<std::string> marked;
+    scene.service<KeptObjects<KeptTestMark>>().forEachComponent(
+        [&](const KeptTestMark* mark) { marked.emplace_back(mark->gameObject()->id); });
+    EXPECT_THAT(marked, ElementsAreArray({"c", "a#1"}));
 }
 
 } // namespace
