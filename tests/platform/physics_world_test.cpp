@@ -453,8 +453,9 @@ TEST(PhysicsWorld, PieceLandingOnASettledPileRestsOnItAndLeavesItStill) {
 }
 
 // A piece that cannot come to rest among frozen pieces is frozen where it stands once it has barely drifted
-// in two seconds: the tenth of ten dung pieces dropped a few centimetres apart is pressed into the pile and
-// pushed back and forth by the solver, never slow enough to fall asleep.
+// over the last two seconds: the tenth of ten dung pieces dropped a few centimetres apart is pressed into the
+// pile and pushed back and forth by the solver, never slow enough to fall asleep. It settles within two and a
+// half seconds of its drop, not at the end of a second two-second window that began while it fell.
 TEST(PhysicsWorld, PieceThatCannotComeToRestAmongFrozenPiecesIsFrozenWhereItStands) {
     Scene s;
     s.addStatic("ground", box({40, 0.5f, 40}), {0, -0.5f, 0});
@@ -464,7 +465,7 @@ TEST(PhysicsWorld, PieceThatCannotComeToRestAmongFrozenPiecesIsFrozenWhereItStan
         const float z = 0.025f * static_cast<float>((n * 3) % 5 - 2);
         piece = s.world.addBody(BodyKind::Dynamic, 0.3f, at({x, 0.3f, z}));
         s.add("dung", {.shape = box({0.18f, 0.17f, 0.18f}), .center = {0, 0.17f, 0}, .body = piece});
-        for (int step = 0; step < 270 && (step < 2 || s.world.bodyMoving(piece)); ++step)
+        for (int step = 0; step < 150 && (step < 2 || s.world.bodyMoving(piece)); ++step)
             s.run();
     }
     EXPECT_FALSE(s.world.bodyMoving(piece));

@@ -54,8 +54,11 @@ constexpr btScalar kSleepDelay = 0.5f; // [Units: s]
 // and forth against them by the solver and never falls below Bullet's rest speeds (it jitters over a
 // centimetre or two). A falling or sliding piece covers far more; a prop on flat ground is never tossed up to
 // come back down where it left.
+// Judged over the last two seconds at every quarter second: a piece that fell onto a pile and jitters there
+// settles two seconds after it landed, not at the end of a window that began while it fell.
 constexpr btScalar kRestlessWindow = 2.0f; // [Units: s]
 constexpr btScalar kRestlessDrift = 0.05f; // [Units: m]
+constexpr int kRestlessSamples = 8;        // Positions kept over a window, one at each eighth of it.
 constexpr std::uint32_t kAllLayers = ~0u;
 constexpr int kColliderTag = 1; // Bullet user index 2 of a collider's object...
 constexpr int kBodyTag = 2;     // ...and of a dynamic body's simulated object.
@@ -317,9 +320,18 @@ struct PhysicsWorld::Impl final : BoundsListener {
         bool frozen = false;              // Settled: in the world as a static object (`freeze`)...
         btDbvtNode* parkedLeaf = nullptr; // ...or out of it, parked (`park`).
         RotationMatrix basis;             // Of `pose`, for `place`.
-        btVector3 restlessFrom{0, 0, 0};  // Where the body stood as its restless window began...
-        btScalar restlessFor = 0;         // ...and how long ago (`stuckAwake`). [Units: s]
+        // Where the body stood at each eighth of the last restless window (`stuckAwake`), the oldest at
+        // `restlessNext` once `restlessSeen` reaches kRestlessSamples, and the time since the newest.
+        std::array<btVector3, kRestlessSamples> restlessTrail = startingTrail();
+        int restlessNext = 0;
+        int restlessSeen = 0;
+        btScalar restlessFor = 0; // [Units: s]
     };
+    static std::array<btVector3, kRestlessSamples> startingTrail() {
+        std::array<btVector3, kRestlessSamples> trail;
+        trail.fill(btVector3(0, 0, 0));
+        return trail;
+    }
     struct Pair {
         std::uint64_t firstKey, secondKey;
         ColliderId first, second;
@@ -580,18 +592,26 @@ struct PhysicsWorld::Impl final : BoundsListener {
     }
 
     static void restartRestlessWindow(Body& b) {
-        b.restlessFrom = b.rigid->getWorldTransform().getOrigin();
+        b.restlessTrail[0] = b.rigid->getWorldTransform().getOrigin();
+        b.restlessNext = 1;
+        b.restlessSeen = 1;
         b.restlessFor = 0;
     }
-    /// Counts an awake body's time: at the end of each window, whether it drifted less than
-    /// kRestlessDrift in it (it cannot come to rest where it is).
+    /// Counts an awake body's time: at each eighth of a window, once it has been awake a whole window,
+    /// whether it drifted less than kRestlessDrift over the last window (it cannot come to rest where it is).
     static bool stuckAwake(Body& b, btScalar dt) {
+        constexpr btScalar kSampleEvery = kRestlessWindow / kRestlessSamples;
         b.restlessFor += dt;
-        if (b.restlessFor < kRestlessWindow)
+        if (b.restlessFor + kSampleEvery * 1e-3f < kSampleEvery) // steps of a sample's length add up inexactly
             return false;
-        const bool stuck = b.rigid->getWorldTransform().getOrigin().distance2(b.restlessFrom) <
-                           kRestlessDrift * kRestlessDrift;
-        restartRestlessWindow(b);
+        b.restlessFor = 0;
+        const btVector3& now = b.rigid->getWorldTransform().getOrigin();
+        btVector3& oldest = b.restlessTrail[static_cast<std::size_t>(b.restlessNext)];
+        const bool stuck =
+            b.restlessSeen >= kRestlessSamples && now.distance2(oldest) < kRestlessDrift * kRestlessDrift;
+        oldest = now;
+        b.restlessNext = (b.restlessNext + 1) % kRestlessSamples;
+        b.restlessSeen = std::min(b.restlessSeen + 1, kRestlessSamples);
         return stuck;
     }
 

@@ -57,7 +57,8 @@ struct PairEvent {
 /// when any of its own solid colliders' layers collides with that collider's layer. A dynamic body that stays
 /// nearly still for half a second falls asleep; changes to the world around it wake it. One that cannot come
 /// to rest (pressed between settled bodies that do not give) settles anyway: a dynamic body that has drifted
-/// less than 5 cm in two seconds awake, counted from when it woke or was placed, settles where it stands.
+/// less than 5 cm over the last two seconds awake (judged at every quarter second, from two seconds after it
+/// woke or was placed) settles where it stands.
 /// Meant for small props on flat ground: a body tossed up to come back down where it left within those two
 /// seconds would settle in mid-flight.
 class PhysicsWorld {
