@@ -66,6 +66,12 @@ class PhysicsSystem final : public SceneService {
     /// Re-attaches the live colliders under `root` (a body appeared or went away above them).
     void rebind(GameObject& root);
     BodyId bodyFor(const GameObject& object, GameObject** owner) const;
+    /// Records where each entry of `bodies_` from `from` on stands (`bodyEntryOfSlot_`).
+    void indexBodies(std::size_t from);
+    /// A body follows its object placed by code: a kinematic one is pushed there, a dynamic one teleported.
+    /// For an object placed and the watched objects (with dynamic bodies) below it.
+    void followPlacement(GameObject& placed);
+    void followPlacement(BodyEntry& body);
 
     Scene& scene_;
     PhysicsWorld world_;
@@ -80,11 +86,6 @@ class PhysicsSystem final : public SceneService {
     std::vector<BodyId> kinematic_; ///< The kinematic bodies of `bodies_`.
     /// The place in `bodies_` of each body, by its slot in the world (`BodyId::index`).
     std::vector<std::uint32_t> bodyEntryOfSlot_;
-    void indexBodies(std::size_t from);
-    /// A body follows its object placed by code: a kinematic one is pushed there, a dynamic one teleported.
-    /// For an object placed and the watched objects (with dynamic bodies) below it.
-    void followPlacement(GameObject& placed);
-    void followPlacement(BodyEntry& body);
     /// Live colliders waiting for their object's Rigidbody to go live (`attach`).
     std::vector<Collider*> awaitingBody_;
     std::vector<CharacterController*> characters_;
