@@ -309,9 +309,11 @@ TEST_P(RenderTest, WriteImageStoresTheFrameAsPngOrJpeg) {
     RenderFrame frame = baseFrame();
     frame.meshes.push_back({MeshKind::Sphere, glm::mat4(1.0f), {1, 0.5f, 0, 1}});
     const auto image = target->render(frame);
+    // A file name of each API's own: the two run side by side in the suite, and each removes its files.
     const std::filesystem::path folder = testing::TempDir();
+    const std::string name = "tidyzoo_render_test_" + std::to_string(static_cast<int>(GetParam()));
 
-    const std::filesystem::path png = folder / "tidyzoo_render_test.PNG";
+    const std::filesystem::path png = folder / (name + ".PNG");
     ASSERT_TRUE(writeImage(png, kWidth, kHeight, image).ok());
     const auto pngBytes = readFile(png);
     ASSERT_GT(pngBytes.size(), 24u);
@@ -320,7 +322,7 @@ TEST_P(RenderTest, WriteImageStoresTheFrameAsPngOrJpeg) {
     EXPECT_EQ(bigEndian(pngBytes, 16), std::uint32_t(kWidth));
     EXPECT_EQ(bigEndian(pngBytes, 20), std::uint32_t(kHeight));
 
-    const std::filesystem::path jpeg = folder / "tidyzoo_render_test.jpeg";
+    const std::filesystem::path jpeg = folder / (name + ".jpeg");
     ASSERT_TRUE(writeImage(jpeg, kWidth, kHeight, image).ok());
     const auto jpegBytes = readFile(jpeg);
     ASSERT_GT(jpegBytes.size(), 3u);

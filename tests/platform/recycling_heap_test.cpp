@@ -52,6 +52,8 @@ TEST(RecyclingHeap, BlocksOfEverySizeAreAlignedAndApart) {
 }
 
 TEST(RecyclingHeap, AFreedBlockServesTheNextRequestOfItsSize) {
+    if (!kRecyclingHeapRecycles)
+        GTEST_SKIP() << "under the address sanitizer every block comes from the system heap";
     std::pmr::memory_resource& heap = recyclingHeap();
     void* first = heap.allocate(200, alignof(std::max_align_t));
     heap.deallocate(first, 200, alignof(std::max_align_t));

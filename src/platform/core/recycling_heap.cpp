@@ -8,18 +8,6 @@
 namespace tz {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 /// Blocks come in classes: every 16 bytes up to 512, then every power of two up to 64 KiB; a larger
 /// request goes to the system heap. A class carves its blocks from chunks of its own, one block after the
 /// next, and keeps freed blocks in a list for the next request. The chunks are carved from arenas of
@@ -112,7 +100,7 @@ class BlockClasses final : public std::pmr::memory_resource {
 } // namespace
 
 std::pmr::memory_resource& recyclingHeap() {
-    if constexpr (kSanitized)
+    if constexpr (!kRecyclingHeapRecycles)
         return *std::pmr::new_delete_resource();
     // Never destroyed: objects freed by static destructors at exit still return their blocks here.
     static auto* heap = new BlockClasses;

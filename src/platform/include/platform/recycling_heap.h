@@ -10,6 +10,20 @@
 
 namespace tz {
 
+/// Whether the heap keeps freed blocks for reuse: not under the address sanitizer, where every block goes to
+/// the system heap, which the sanitizer watches.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kRecyclingHeapRecycles = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kRecyclingHeapRecycles = false;
+#else
+inline constexpr bool kRecyclingHeapRecycles = true;
+#endif
+#else
+inline constexpr bool kRecyclingHeapRecycles = true;
+#endif
+
 /// The one recycling heap of the program. Safe to use from any thread.
 std::pmr::memory_resource& recyclingHeap();
 
