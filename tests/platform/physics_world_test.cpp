@@ -391,6 +391,30 @@ TEST(PhysicsWorld, TriggerSweptOverSettledPiecesEntersAndExitsEachOnce) {
     }
 }
 
+// A trigger creeping up on a settled piece, a centimetre a step (within the box the broadphase widens ahead
+// of its motion, which it leaves only every few steps), enters in the very step its bounds first reach the
+// piece.
+TEST(PhysicsWorld, TriggerCreepingUpOnASettledPieceEntersInTheStepItReachesIt) {
+    Scene s;
+    s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});
+    const BodyId piece = s.world.addBody(BodyKind::Dynamic, 1, at({0, 0.2f, 0}));
+    s.add("piece", {.shape = box({0.2f, 0.2f, 0.2f}), .body = piece});
+    s.run(300);
+    ASSERT_FALSE(s.world.bodyMoving(piece));
+    const BodyId vacuum = s.world.addBody(BodyKind::Kinematic, 0, at({-1, 0.45f, 0}));
+    s.add("vacuum", {.shape = box({0.3f, 0.3f, 0.3f}), .trigger = true, .body = vacuum});
+    s.run();
+    int entered = 0;
+    for (int step = 1; step <= 80 && entered == 0; ++step) {
+        // The boxes meet once the vacuum's centre is within 0.5 m of the piece's: at step 50.
+        s.world.setBodyPose(vacuum, at({-1 + 0.01f * static_cast<float>(step), 0.45f, 0}));
+        for (const std::string& e : s.run())
+            if (e == "TriggerEnter piece vacuum")
+                entered = step;
+    }
+    EXPECT_NEAR(entered, 50, 1);
+}
+
 // The pairs a settled piece keeps while it lies still go with it, without an exit, when it is switched off
 // or removed.
 TEST(PhysicsWorld, SettledPieceSwitchedOffOrRemovedDropsItsPairsWithoutExit) {
