@@ -4,6 +4,7 @@
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/kept_objects.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -71,7 +72,8 @@ void CustomerManager::created() {
 void CustomerManager::started() {
     Scene& scene = gameObject()->scene();
     std::size_t cages = 0;
-    scene.forEachFound<ZooCageController>([&cages](ZooCageController*) { ++cages; });
+    scene.service<KeptObjects<ZooCageController>>().forEachComponent(
+        [&cages](ZooCageController*) { ++cages; });
     for (int i = 0; objectToPool && i < amountToPool; ++i) {
         GameObject* copy = scene.instantiate(*objectToPool);
         copy->setParent(parentObject.get(), true);

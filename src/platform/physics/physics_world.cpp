@@ -440,8 +440,8 @@ struct PhysicsWorld::Impl final : BoundsListener {
     static bool stuckAwake(Body& b, btScalar dt) {
         constexpr btScalar kSampleEvery = kRestlessWindow / kRestlessSamples;
         b.restlessFor += dt;
-        if (b.restlessFor + kSampleEvery * 1e-3f <
-            kSampleEvery) // steps of a sample's length add up inexactly
+        // Steps that make up a sample's length add up to it only nearly.
+        if (b.restlessFor + kSampleEvery * 1e-3f < kSampleEvery)
             return false;
         b.restlessFor = 0;
         const btVector3& now = b.rigid->getWorldTransform().getOrigin();
@@ -506,11 +506,9 @@ struct PhysicsWorld::Impl final : BoundsListener {
             lo.setMin(c.object->getBroadphaseHandle()->m_aabbMin);
             hi.setMax(c.object->getBroadphaseHandle()->m_aabbMax);
             world.removeRigidBody(c.object.get());
+            parkedLayers.colliders |= layerBit(c.desc.layer);
         }
         b.parkedLeaf = parked.insert(btDbvtVolume::FromMM(lo, hi), nullptr);
-        for (std::uint32_t index : b.colliders)
-            if (const Collider& c = colliders.at(index); c.enabled)
-                parkedLayers.colliders |= layerBit(c.desc.layer);
         parkedLayers.solid |= b.solidLayers;
         parkedLayers.collidesWith |= b.collidesWith;
         b.parkedLeaf->dataAsInt = b.rigid->getUserIndex();
