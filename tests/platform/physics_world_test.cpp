@@ -312,6 +312,37 @@ TEST(PhysicsWorld, DynamicBodyFallsThroughATriggerAndComesToRestOnTheGround) {
     }
 }
 
+// A body's centre of mass is the centre of its solid colliders, weighed by their volumes, wherever its origin
+// lies: boxes held beside the body's origin land and stay level on flat ground, where a body turning about
+// its origin would tip over the boxes' edge. Its pose stays that of its origin.
+TEST(PhysicsWorld, DynamicBodyTurnsAboutTheCentreOfItsColliders) {
+    struct Case {
+        const char* name;
+        // Each box's centre from the body's origin and its half size. [Units: m]
+        std::vector<std::pair<glm::vec3, float>> boxes;
+    };
+    const Case kCases[] = {
+        {"one box beside the origin", {{{1, 0, 0}, 0.25f}}},
+        {"a large box beside the origin and a small one across it",
+         {{{1.2f, 0, 0}, 0.5f}, {{-0.4f, 0, 0}, 0.1f}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});
+        const BodyId body = s.world.addBody(BodyKind::Dynamic, 1, at({0, 1, 0}));
+        for (const auto& [centre, half] : c.boxes)
+            s.add("part", {.shape = box(glm::vec3(half)), .center = centre, .body = body});
+        EXPECT_EQ(s.world.bodyPose(body).position, glm::vec3(0, 1, 0));
+        s.run(240);
+        EXPECT_FALSE(s.world.bodyMoving(body));
+        const Pose rest = s.world.bodyPose(body);
+        EXPECT_GT(std::abs(rest.rotation.w), 0.999f) << "it tipped over";
+        EXPECT_NEAR(rest.position.x, 0, 0.01f);
+        EXPECT_NEAR(rest.position.y, c.boxes.front().second, 0.02f) << "the first box rests on the ground";
+    }
+}
+
 TEST(PhysicsWorld, MovedStaticColliderPairsWithWhatItReaches) {
     Scene s;
     s.addMover("dung", sphere(0.2f), {5, 0, 0});

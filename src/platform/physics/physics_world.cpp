@@ -23,12 +23,13 @@ namespace {
 
 // Every collider is one zero-mass btRigidBody in the dynamics world: static for a body-less collider,
 // kinematic (moved by code) for a collider with a body. Static and kinematic solid colliders also give
-// collision response, so they stop and push dynamic bodies. A dynamic body is a second btRigidBody with a
-// compound of its enabled solid colliders' shapes that does the simulating; its colliders' objects follow it
-// without response. One overlap filter decides every pair the broadphase finds. Pairs of two colliders need
-// no contact points, only whether they touch: the near callback answers that with the exact overlap tests
-// of shape_touch.h instead of Bullet's narrowphase, whose GJK is slow for capsules and boxes, keeps stale
-// points and loses precision against large boxes. Simulated pairs go on to Bullet.
+// collision response, so they stop and push dynamic bodies. A dynamic body is a second btRigidBody at its
+// centre of mass with its enabled solid colliders' shapes (a compound of them, or the one shape) that does
+// the simulating; its colliders' objects follow it without response. One overlap filter decides every pair
+// the broadphase finds. Pairs of two colliders need no contact points, only whether they touch: the near
+// callback answers that with the exact overlap tests of shape_touch.h instead of Bullet's narrowphase, whose
+// GJK is slow for capsules and boxes, keeps stale points and loses precision against large boxes. Simulated
+// pairs go on to Bullet.
 //
 // A settled dynamic body whose objects have no pair left in Bullet's pair cache is parked: it and its
 // colliders leave Bullet's world for a tree of our own, so that Bullet's walks over every object (islands,
@@ -106,6 +107,21 @@ std::unique_ptr<btConvexInternalShape> makeShape(const ShapeDesc& s) {
     return nullptr;
 }
 
+btScalar shapeVolume(const ShapeDesc& s) {
+    constexpr btScalar kBall = 4.0f / 3.0f * SIMD_PI;
+    switch (s.kind) {
+    case ShapeKind::Box:
+        return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
+    case ShapeKind::Sphere:
+        return kBall * s.radius * s.radius * s.radius;
+    case ShapeKind::Capsule:
+        return SIMD_PI * s.radius * s.radius * std::max(0.0f, s.height - 2 * s.radius) +
+               kBall * s.radius * s.radius * s.radius;
+    }
+    assert(false && "unknown shape kind");
+    return 0;
+}
+
 } // namespace
 
 /// A rotation's matrix, kept while the rotation stays the same: the poses pushed each step mostly move a
@@ -151,13 +167,16 @@ struct PhysicsWorld::Impl final : BoundsListener {
         Pose pose; // Kinematic bodies; a dynamic body's pose lives in `rigid`.
         std::pmr::vector<std::uint32_t> colliders{&recyclingHeap()}; // Slots, in the order they were added.
         // Dynamic bodies only:
-        std::unique_ptr<btCompoundShape> compound; // The enabled solid colliders.
-        std::unique_ptr<btRigidBody> rigid;
-        std::uint32_t solidLayers = 0;    // Layers of the enabled solid colliders.
-        std::uint32_t collidesWith = 0;   // Layers that collide with any of them.
-        bool frozen = false;              // Settled: in the world as a static object (`freeze`)...
-        btDbvtNode* parkedLeaf = nullptr; // ...or out of it, parked (`park`).
-        RotationMatrix basis;             // Of `pose`, for `place`.
+        // The enabled solid colliders about the centre of mass; none when a single collider's shape is
+        // centred there, which then simulates alone.
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> rigid; // At the centre of mass, `massCentre` from the body's origin.
+        btVector3 massCentre{0, 0, 0};      // In the body's frame: the centre of its solid colliders.
+        std::uint32_t solidLayers = 0;      // Layers of the enabled solid colliders.
+        std::uint32_t collidesWith = 0;     // Layers that collide with any of them.
+        bool frozen = false;                // Settled: in the world as a static object (`freeze`)...
+        btDbvtNode* parkedLeaf = nullptr;   // ...or out of it, parked (`park`).
+        RotationMatrix basis;               // Of `pose`, for `place`.
         // Where the body stood at each eighth of the last restless window (`stuckAwake`), the oldest at
         // `restlessNext` once `restlessSeen` reaches kRestlessSamples, and the time since the newest.
         std::array<btVector3, kRestlessSamples> restlessTrail = startingTrail();
@@ -313,7 +332,12 @@ struct PhysicsWorld::Impl final : BoundsListener {
     }
 
     [[gnu::always_inline]] btTransform bodyTransform(const Body& b) const {
-        return b.kind == BodyKind::Dynamic ? b.rigid->getWorldTransform() : toBt(b.pose);
+        return b.kind == BodyKind::Dynamic ? dynamicFrame(b) : toBt(b.pose);
+    }
+    /// A dynamic body's frame: its simulated frame, which is at its centre of mass, moved back to its origin.
+    [[gnu::always_inline]] static btTransform dynamicFrame(const Body& b) {
+        const btTransform& simulated = b.rigid->getWorldTransform();
+        return btTransform(simulated.getBasis(), simulated.getOrigin() - simulated.getBasis() * b.massCentre);
     }
     /// The shape's frame relative to the collider's body, or to the world without a body.
     [[gnu::always_inline]] static btTransform shapeFrame(const Collider& c) {
@@ -344,7 +368,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
             return local.frame;
         Body& b = bodyOf(c);
         const btTransform body = b.kind == BodyKind::Dynamic
-                                     ? b.rigid->getWorldTransform()
+                                     ? dynamicFrame(b)
                                      : btTransform(b.basis.of(b.pose.rotation), toBt(b.pose.position));
         return local.turned ? body * local.frame
                             : btTransform(body.getBasis(), body(local.frame.getOrigin()));
@@ -394,13 +418,50 @@ struct PhysicsWorld::Impl final : BoundsListener {
     /// Rebuilds a dynamic body's simulated shape, mass properties and filter layers from its colliders.
     void rebuild(Body& b) {
         world.removeRigidBody(b.rigid.get());
-        b.compound = std::make_unique<btCompoundShape>(false);
         b.solidLayers = 0;
+        const btTransform frame = dynamicFrame(b);
+        const btVector3 previousCentre = b.massCentre;
+        // The centre of mass is the centre of the solid colliders, weighed by their volumes, as if each
+        // were of the same density: a box lying on its base turns about its middle, not about its base.
+        btVector3 weighted(0, 0, 0);
+        btScalar volume = 0;
+        const Collider* single = nullptr;
+        int solids = 0;
         for (std::uint32_t index : b.colliders) {
             const Collider& c = colliders.at(index);
             if (c.enabled && c.solid()) {
-                b.compound->addChildShape(shapeFrame(c), c.shape.get());
+                const btScalar v = shapeVolume(c.desc.shape);
+                weighted += shapeFrame(c).getOrigin() * v;
+                volume += v;
+                single = &c;
+                ++solids;
                 b.solidLayers |= layerBit(c.desc.layer);
+            }
+        }
+        b.massCentre = solids == 1  ? shapeFrame(*single).getOrigin()
+                       : solids > 0 ? weighted / volume
+                                    : btVector3(0, 0, 0);
+        if (b.massCentre != previousCentre) {
+            // Only the simulated frame moves with the centre; the body and its colliders stay where they are.
+            btTransform simulated = frame;
+            simulated.setOrigin(frame(b.massCentre));
+            b.rigid->setWorldTransform(simulated);
+            b.rigid->setInterpolationWorldTransform(simulated);
+            const btVector3 shift = frame.getBasis() * (b.massCentre - previousCentre);
+            b.rigid->setLinearVelocity(b.rigid->getLinearVelocity() +
+                                       b.rigid->getAngularVelocity().cross(shift));
+        }
+        const btTransform aboutCentre(btQuaternion::getIdentity(), -b.massCentre);
+        b.compound.reset();
+        // A single collider not turned against the body lies centred on the centre of mass: its own shape
+        // simulates, which spares Bullet the compound's walk over its children in every pair.
+        const bool alone = solids == 1 && shapeFrame(*single).getBasis() == btMatrix3x3::getIdentity();
+        if (solids > 0 && !alone) {
+            b.compound = std::make_unique<btCompoundShape>(false);
+            for (std::uint32_t index : b.colliders) {
+                const Collider& c = colliders.at(index);
+                if (c.enabled && c.solid())
+                    b.compound->addChildShape(aboutCentre * shapeFrame(c), c.shape.get());
             }
         }
         b.collidesWith = 0;
@@ -409,13 +470,15 @@ struct PhysicsWorld::Impl final : BoundsListener {
                 b.collidesWith |= layerMasks[layer];
             }
         }
+        btCollisionShape* shape = &emptyShape; // Falls, touching nothing.
+        if (b.compound)
+            shape = b.compound.get();
+        else if (alone)
+            shape = single->shape.get();
         btVector3 inertia(0, 0, 0);
-        if (b.compound->getNumChildShapes() > 0) {
-            b.compound->calculateLocalInertia(b.mass, inertia);
-            b.rigid->setCollisionShape(b.compound.get());
-        } else {
-            b.rigid->setCollisionShape(&emptyShape); // Falls, touching nothing.
-        }
+        if (shape != &emptyShape)
+            shape->calculateLocalInertia(b.mass, inertia);
+        b.rigid->setCollisionShape(shape);
         b.rigid->setMassProps(b.mass, inertia);
         b.rigid->updateInertiaTensor();
         b.rigid->setCollisionFlags(b.rigid->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
@@ -1308,7 +1371,7 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
     Impl::Body& body = w.bodies.get(id);
     body.pose = pose;
     if (body.rigid) {
-        body.rigid->setWorldTransform(toBt(pose));
+        body.rigid->setWorldTransform(toBt(pose) * btTransform(btQuaternion::getIdentity(), body.massCentre));
         body.rigid->setInterpolationWorldTransform(body.rigid->getWorldTransform());
         w.wake(body);
         Impl::restartRestlessWindow(body); // placed by code: its drift counts from here
@@ -1318,7 +1381,7 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
 
 Pose PhysicsWorld::bodyPose(BodyId id) const {
     const Impl::Body& body = impl_->bodies.get(id);
-    return body.rigid ? toPose(body.rigid->getWorldTransform()) : body.pose;
+    return body.rigid ? toPose(Impl::dynamicFrame(body)) : body.pose;
 }
 
 bool PhysicsWorld::bodyMoving(BodyId id) const {

@@ -52,8 +52,9 @@ struct PairEvent {
 /// body-less colliders, drops its pairs without an exit. The touching state is that of the poses at the
 /// start of the step (those pushed before it and the dynamic bodies' poses from the step before).
 ///
-/// Dynamic bodies simulate with the union of their enabled solid colliders (centre of mass at the body's
-/// origin) against other bodies' and static solid colliders. A dynamic body collides with a solid collider
+/// Dynamic bodies simulate with the union of their enabled solid colliders against other bodies' and static
+/// solid colliders; a body's centre of mass is the centre of those colliders, weighed by their volumes, and
+/// its velocity is that of its centre of mass. A dynamic body collides with a solid collider
 /// when any of its own solid colliders' layers collides with that collider's layer. A dynamic body that stays
 /// nearly still for half a second falls asleep; changes to the world around it wake it. One that cannot come
 /// to rest (pressed between settled bodies that do not give) settles anyway: a dynamic body that has drifted
