@@ -1,5 +1,5 @@
-// One physics step of a zoo-sized scene: 300 static colliders and 200 kinematic bodies moved every step; and
-// one step among N settled pieces of dung, which must cost the same for any N.
+// One physics step of a zoo-sized scene: 300 static colliders and 200 kinematic bodies moved every step; one
+// step among N settled pieces of dung, which must cost the same for any N; and steps while dung piles up.
 #include "physics/physics_world.h"
 #include "platform/time_step.h"
 
@@ -8,6 +8,7 @@
 #include <glm/trigonometric.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace tz {
@@ -153,6 +154,54 @@ BENCHMARK(BM_StepAmongSettledPieces)
     ->Arg(0)
     ->Arg(500)
     ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond);
+
+/// Steps while dung piles up on one spot, as under an animal that nobody cleans after: a piece like level2's
+/// (a box above its origin) made every half second at 0.4 m, the height of an animal's dung point, within
+/// 0.6 m of the spot, onto a pile of `range(0)` pieces made the same way before the measured steps. What the
+/// pile costs is the pieces still awake on it, among frozen neighbours (once the pile stands higher than the
+/// dung point, a new piece starts inside it); the measured 1,800 steps make 60 more.
+void BM_DropsOntoAPile(benchmark::State& state) {
+    PhysicsWorld world;
+    world.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {25, 0.5f, 25}},
+                       .localPose = {.position = {0, -0.5f, 0}},
+                       .sortKey = 1});
+    std::uint32_t seed = 42;
+    const auto unit = [&seed] { // a small fixed sequence in [-1, 1): the same pile on every run
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 23) - 1.0f;
+    };
+    std::uint64_t key = 2;
+    const auto drop = [&] {
+        const glm::vec3 at{0.6f * unit(), 0.4f, 0.6f * unit()};
+        const BodyId body = world.addBody(BodyKind::Dynamic, 0.3f, {.position = at});
+        world.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {0.18f, 0.17f, 0.18f}},
+                           .center = {0, 0.17f, 0},
+                           .layer = 1,
+                           .body = body,
+                           .sortKey = key++});
+    };
+    int steps = 0;
+    const auto frame = [&] {
+        if (steps++ % 30 == 0)
+            drop();
+        world.step(kFixedStep);
+    };
+    while (key < 2 + static_cast<std::uint64_t>(state.range(0)))
+        frame();
+    for (int i = 0; i < 240; ++i)
+        world.step(kFixedStep); // The pile settles.
+    steps = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        frame();
+    }
+}
+BENCHMARK(BM_DropsOntoAPile)
+    ->ArgName("pile")
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(400)
+    ->Iterations(1800)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
