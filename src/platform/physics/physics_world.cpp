@@ -916,6 +916,13 @@ struct PhysicsWorld::Impl final : BoundsListener {
             // their contacts would go to no solver.
             if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject())
                 return;
+            // Bounds apart (a moving object's widened by the contact threshold, as Bullet files them): the
+            // shapes are too far apart for a contact point. Unless the pair has points to drop, Bullet's test
+            // would find nothing, and a pair that never met would get a contact algorithm and a manifold
+            // for nothing (the broadphase pairs what its widened boxes reach: a piece jittering in a pile
+            // pairs with many neighbours it never touches).
+            if (!boundsOverlap(*pair.m_pProxy0, *pair.m_pProxy1) && !impl.hasContactPoints(pair))
+                return;
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
             return;
         }
@@ -949,6 +956,17 @@ struct PhysicsWorld::Impl final : BoundsListener {
             impl.settling.push_back({static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                      static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject), true,
                                      touching, touching ? impl.current.back() : impl.makePair(ia, ib)});
+    }
+
+    bool hasContactPoints(const btBroadphasePair& pair) {
+        if (!pair.m_algorithm)
+            return false;
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i)
+            if (manifolds[i]->getNumContacts() > 0)
+                return true;
+        return false;
     }
 
     PairEvent event(const Pair& p, bool enter) const {
@@ -1184,6 +1202,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
 
     std::array<std::uint32_t, kLayerCount> layerMasks{}; // Bit b of entry a: layers a and b collide.
     std::vector<Pair> touching;                          // Sorted; the pairs touching after the last step.
+    btManifoldArray manifolds;                           // Of `hasContactPoints`.
     std::vector<Pair> current;                           // The pairs touching in this step, as found.
     std::vector<Pair> fresh;            // Those of `current` not found touching in the last step's test...
     std::vector<Pair> parted;           // ...the pairs found touching then and not now...
