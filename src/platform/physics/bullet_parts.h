@@ -121,6 +121,9 @@ class PresizedSolver final : public btSequentialImpulseConstraintSolver {
 class BoundsListener {
   public:
     virtual void boundsFiled(btBroadphaseProxy& proxy) = 0;
+    /// How far ahead of an object's motion the broadphase widens its box as the object moves, so that fewer
+    /// steps refile it. [Units: the object's half size]
+    virtual btScalar motionPrediction(const btBroadphaseProxy& proxy) const = 0;
 
   protected:
     ~BoundsListener() = default;
@@ -142,6 +145,7 @@ class ListeningBroadphase final : public btDbvtBroadphase {
     }
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,
                  btDispatcher* dispatcher) override {
+        m_prediction = listener_.motionPrediction(*proxy); // read by Bullet's setAabb alone
         btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
         listener_.boundsFiled(*proxy);
     }

@@ -279,9 +279,6 @@ struct PhysicsWorld::Impl final : BoundsListener {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&pairCounter);
         dispatcher.setNearCallback(&nearCallback);
-        // Widens moving objects' broadphase bounds ahead of their motion, so that fewer steps rebuild their
-        // pairs. [Units: the object's half size]
-        broadphase.setVelocityPrediction(2);
         world.setForceUpdateAllAabbs(false);
         world.setGravity(btVector3(0, kGravity, 0));
         // What the solver settles is loose pieces lying on the ground or on each other, never a tall stack
@@ -295,7 +292,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         }();
         layerMasks.fill(kAllLayers);
         for (std::vector<Pair>* pairs :
-             {&touching, &current, &fresh, &parted, &scratch, &resting, &reawakened, &merged})
+             {&touching, &current, &fresh, &parted, &scratch, &resting, &reawakened})
             pairs->reserve(kTouchingPairRoom);
         settling.reserve(kTouchingPairRoom);
         events.reserve(kTouchingPairRoom);
@@ -634,6 +631,17 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (!frozen)
             unparkReached(btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax), object);
     }
+    /// Objects moved by code (walking visitors, the keeper) go on the way they went: widened two half sizes
+    /// ahead, they are refiled at few steps. A dynamic body tumbles and jitters: widened ahead, a piece
+    /// jittering in a pile would pair with every neighbour its swollen box reaches.
+    btScalar motionPrediction(const btBroadphaseProxy& proxy) const override {
+        const auto& object = *static_cast<const btCollisionObject*>(proxy.m_clientObject);
+        const bool simulated =
+            object.getUserIndex2() == kColliderTag
+                ? onDynamicBody(colliders.at(static_cast<std::uint32_t>(object.getUserIndex())))
+                : true;
+        return simulated ? 0 : 2;
+    }
     bool onFrozenBody(const Collider& c) const {
         const Body& b = bodyOf(c);
         return b.frozen || b.parkedLeaf != nullptr;
@@ -768,8 +776,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         std::sort(scratch.begin(), scratch.end());
         // Touching goes on, out of the cache: from `touching` into `resting`.
         eraseSorted(touching, scratch, [](const Pair&) {});
-        const auto middle = resting.insert(resting.end(), scratch.begin(), scratch.end());
-        mergeRuns(resting, middle);
+        insertSorted(resting, scratch);
     }
 
     /// A resting pair that Bullet found again, its colliders back in the world (`unpark`), goes on touching:
@@ -839,18 +846,25 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (reawakened.empty())
             return;
         std::sort(reawakened.begin(), reawakened.end());
-        const auto middle = touching.insert(touching.end(), reawakened.begin(), reawakened.end());
-        mergeRuns(touching, middle);
+        insertSorted(touching, reawakened);
         touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
         reawakened.clear();
     }
 
-    /// Merges the two sorted runs of `pairs` that meet at `middle`, as `std::inplace_merge` does, through a
-    /// buffer kept between steps instead of one from the heap each time.
-    void mergeRuns(std::vector<Pair>& pairs, std::vector<Pair>::iterator middle) {
-        merged.clear();
-        std::merge(pairs.begin(), middle, middle, pairs.end(), std::back_inserter(merged));
-        pairs.swap(merged);
+    /// Merges the sorted pairs of `added` into the sorted `pairs` as `std::merge` would (an added pair after
+    /// an equal one), in place from the back: only the pairs after the first one added move, where a merge
+    /// into a buffer copied them all (a step adds a few pairs to the thousands resting in settled piles).
+    static void insertSorted(std::vector<Pair>& pairs, const std::vector<Pair>& added) {
+        std::size_t kept = pairs.size();
+        std::size_t from = added.size();
+        std::size_t to = kept + from;
+        pairs.resize(to);
+        while (from > 0) {
+            if (kept > 0 && added[from - 1] < pairs[kept - 1])
+                pairs[--to] = pairs[--kept];
+            else
+                pairs[--to] = added[--from];
+        }
     }
 
     Pair makePair(std::uint32_t a, std::uint32_t b) const {
@@ -1214,7 +1228,6 @@ struct PhysicsWorld::Impl final : BoundsListener {
     std::uint64_t stepCount = 0;        // Steps begun; the one running during a step.
     std::vector<std::uint32_t> thawing; // Frozen bodies a kinematic body pushed this step.
     std::vector<PairEvent> events;
-    std::vector<Pair> merged;                   // Scratch of `mergeRuns`.
     std::vector<const Collider*> sweepBlockers; // Scratch of `sweep`.
     std::vector<std::uint32_t> unsettled;       // Slots of the dynamic bodies not frozen, in order.
     std::vector<BodyId> stepped;                // The bodies of `unsettled` as the last step began.
