@@ -462,6 +462,39 @@ TEST(PhysicsWorld, SettledPieceSwitchedOffOrRemovedDropsItsPairsWithoutExit) {
     }
 }
 
+// A closed world lets its colliders and bodies go in any order and state: settled and parked, falling,
+// disabled, on a kinematic body, a body before its colliders and colliders before their body.
+TEST(PhysicsWorld, ClosedWorldLetsEverythingGoInAnyOrder) {
+    Scene s;
+    const ColliderId ground = s.addStatic("ground", box({5, 0.5f, 5}), {0, -0.5f, 0});
+    s.addStatic("cage", box({2, 1, 2}), {0, 1, 0}, true);
+    std::vector<std::pair<BodyId, ColliderId>> pieces;
+    for (int n = 0; n < 3; ++n) {
+        const BodyId body =
+            s.world.addBody(BodyKind::Dynamic, 0.3f, at({0.5f * static_cast<float>(n), 0.2f, 0}));
+        pieces.emplace_back(body, s.add("dung", {.shape = box({0.18f, 0.17f, 0.18f}), .body = body}));
+    }
+    s.run(300); // settled, and parked once the cage's pairs with them are at rest
+    const BodyId falling = s.world.addBody(BodyKind::Dynamic, 0.3f, at({-1, 2, 0}));
+    const ColliderId fallingBox = s.add("falling", {.shape = box({0.18f, 0.17f, 0.18f}), .body = falling});
+    const ColliderId off = s.addStatic("off", box({0.5f, 0.5f, 0.5f}), {3, 0.5f, 0});
+    s.world.setColliderEnabled(off, false);
+    const BodyId mover = s.addMover("visitor", capsule(0.3f, 1.2f), {-2, 0, 0});
+    s.run(5);
+
+    s.world.close();
+    s.world.removeBody(pieces[0].first);
+    s.world.removeCollider(pieces[0].second);
+    s.world.removeCollider(pieces[1].second);
+    s.world.removeBody(pieces[1].first);
+    s.world.removeCollider(fallingBox);
+    s.world.removeBody(falling);
+    s.world.removeCollider(off);
+    s.world.removeBody(mover);
+    s.world.removeCollider(ground);
+    // The rest (a settled piece, the cage, the visitor's capsule) goes with the world.
+}
+
 TEST(PhysicsWorld, SleepingBodyFallsWhenWhatItRestsOnGoes) {
     struct Case {
         const char* name;

@@ -14,6 +14,8 @@ Scene::Scene(std::string name) : name_(std::move(name)) {}
 
 Scene::~Scene() {
     // Objects first, while the services they detach from still exist.
+    for (const auto& service : services_)
+        service.second->sceneEnding();
     const std::vector<GameObject*> roots = roots_;
     for (GameObject* r : roots) {
         r->destroyPending_ = true;

@@ -38,6 +38,13 @@ PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
 }
 PhysicsSystem::~PhysicsSystem() = default;
 
+void PhysicsSystem::sceneEnding() {
+    // From here on, objects only leave: what they leave behind (lists, colliders to re-bind, bodies to wake)
+    // goes with the system.
+    ending_ = true;
+    world_.close();
+}
+
 BodyId PhysicsSystem::bodyFor(const GameObject& object, GameObject** owner) const {
     for (const GameObject* o = &object; o; o = o->parent()) {
         if (const auto* rb = o->getComponent<Rigidbody>(); rb && rb->id_) {
@@ -59,6 +66,8 @@ bool PhysicsSystem::bodyGoingLive(const GameObject& object) {
 }
 
 void PhysicsSystem::attach(Collider& collider) {
+    if (ending_)
+        return;
     GameObject& o = *collider.gameObject();
     // The object's Rigidbody goes live after this collider in the same activation: the collider waits for
     // it, since as a static solid collider for that moment it would wake everything resting near it (a new
@@ -99,7 +108,8 @@ void PhysicsSystem::detach(Collider& collider) {
         return;
     world_.removeCollider(collider.id_);
     colliders_.erase(collider.id_);
-    std::erase_if(statics_, [&](const StaticEntry& s) { return s.collider == &collider; });
+    if (!ending_)
+        std::erase_if(statics_, [&](const StaticEntry& s) { return s.collider == &collider; });
     collider.id_ = {};
 }
 
@@ -122,6 +132,8 @@ void PhysicsSystem::rebind(GameObject& root) {
 }
 
 void PhysicsSystem::attach(Rigidbody& body) {
+    if (ending_)
+        return;
     GameObject& o = *body.gameObject();
     body.id_ = world_.addBody(body.kind, body.mass, worldPose(o));
     bodies_.push_back({&o, body.kind, body.id_, o.position(), o.rotation(), worldPose(o)});
@@ -150,6 +162,12 @@ void PhysicsSystem::detach(Rigidbody& body) {
     if (!body.id_)
         return;
     world_.removeBody(body.id_);
+    if (ending_) {
+        if (bodies_[bodyEntryOfSlot_[body.id_.index]].kind == BodyKind::Dynamic)
+            body.gameObject()->unwatchPlacement();
+        body.id_ = {};
+        return;
+    }
     const auto gone =
         std::find_if(bodies_.begin(), bodies_.end(), [&](const BodyEntry& b) { return b.id == body.id_; });
     if (gone->kind == BodyKind::Kinematic)
@@ -164,6 +182,8 @@ void PhysicsSystem::detach(Rigidbody& body) {
 }
 
 void PhysicsSystem::attach(CharacterController& controller) {
+    if (ending_)
+        return;
     GameObject& o = *controller.gameObject();
     controller.body_ = world_.addBody(BodyKind::Kinematic, 1.0f, worldPose(o));
     ColliderDesc capsule;
@@ -189,7 +209,8 @@ void PhysicsSystem::detach(CharacterController& controller) {
     std::erase(characters_, &controller);
     controller.body_ = {};
     controller.capsule_ = {};
-    rebind(*controller.gameObject());
+    if (!ending_)
+        rebind(*controller.gameObject());
 }
 
 void PhysicsSystem::fixedStep(float dt) {

@@ -31,6 +31,7 @@ class PhysicsSystem final : public SceneService {
 
     void fixedStep(float dt) override;
     int stepOrder() const override { return 10; }
+    void sceneEnding() override;
     PhysicsWorld& world() { return world_; }
     void setLayersCollide(int a, int b, bool collide) { world_.setLayersCollide(a, b, collide); }
 
@@ -95,6 +96,7 @@ class PhysicsSystem final : public SceneService {
     std::vector<PairEvent> stepEvents_;
     std::vector<Ref<Behaviour>> listeners_;
     std::uint64_t nextSortKey_ = 1;
+    bool ending_ = false; // `sceneEnding`: objects only leave.
     float accumulator_ = 0.0f;
 };
 

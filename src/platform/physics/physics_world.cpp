@@ -275,6 +275,12 @@ struct PhysicsWorld::Impl final : BoundsListener {
         btVector3 normal{0, 0, 0}; // From the surface hit towards the mover.
     };
 
+    // Bullet's world takes out what is left in it one object at a time: with no pair left, without a walk
+    // over every pair for each.
+    ~Impl() { dropAllPairs(); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
     Impl() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&pairCounter);
@@ -662,6 +668,34 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (c.solid() && c.desc.body && !onDynamicBody(c) && c.placedInStep + 1 >= stepCount &&
             boundsOverlap(*pair.m_pProxy0, *pair.m_pProxy1))
             thawing.push_back(static_cast<std::uint32_t>((aFrozen ? a : b).getUserIndex()));
+    }
+
+    /// In a closed world: takes an object out of Bullet's world if it is in it (not parked, not disabled).
+    void leave(btRigidBody& object) {
+        if (object.getBroadphaseHandle() != nullptr)
+            world.removeRigidBody(&object);
+    }
+    void leave(Collider& c) { leave(*c.object); }
+    void leave(Body& b) {
+        if (b.parkedLeaf) {
+            parked.remove(b.parkedLeaf);
+            b.parkedLeaf = nullptr;
+        }
+        if (b.rigid)
+            leave(*b.rigid);
+    }
+
+    /// Empties Bullet's pair cache in one walk from its end, each pair gone with its algorithm: with no pair
+    /// left, Bullet takes an object out of its world without a walk over every pair.
+    void dropAllPairs() {
+        btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+        while (cache.getNumOverlappingPairs() > 0) {
+            btBroadphasePair& last = cache.getOverlappingPairArray()[cache.getNumOverlappingPairs() - 1];
+            cache.removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, &dispatcher);
+        }
+        touching.clear();
+        resting.clear();
+        reawakened.clear();
     }
 
     /// Wakes a dynamic body, thawing it first if it was frozen.
@@ -1226,6 +1260,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
     std::vector<Pair> reawakened;       // Taken back from `resting`, to join `touching` (`mergeReawakened`).
     std::vector<Settling> settling;     // This step's pairs of two resting objects.
     std::uint64_t stepCount = 0;        // Steps begun; the one running during a step.
+    bool closed = false;                // `close`: only removals follow.
     std::vector<std::uint32_t> thawing; // Frozen bodies a kinematic body pushed this step.
     std::vector<PairEvent> events;
     std::vector<const Collider*> sweepBlockers; // Scratch of `sweep`.
@@ -1275,6 +1310,15 @@ BodyId PhysicsWorld::addBody(BodyKind kind, float mass, const Pose& pose) {
 void PhysicsWorld::removeBody(BodyId id) {
     Impl& w = *impl_;
     Impl::Body& body = w.bodies.get(id);
+    if (w.closed) {
+        w.leave(body);
+        std::erase(w.parkable, id.index);
+        std::erase(w.unsettled, id.index);
+        for (std::uint32_t index : body.colliders)
+            w.colliders.at(index).desc.body = {};
+        w.bodies.remove(id);
+        return;
+    }
     if (body.parkedLeaf)
         w.unpark(body);
     std::erase(w.parkable, id.index);
@@ -1351,7 +1395,10 @@ ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
 
 void PhysicsWorld::removeCollider(ColliderId id) {
     Impl& w = *impl_;
-    setColliderEnabled(id, false);
+    if (w.closed)
+        w.leave(w.colliders.get(id));
+    else
+        setColliderEnabled(id, false);
     Impl::Collider& c = w.colliders.get(id);
     if (c.desc.body) {
         std::erase(w.bodyOf(c).colliders, id.index);
@@ -1489,6 +1536,7 @@ glm::vec3 PhysicsWorld::moveCharacter(BodyId id, glm::vec3 displacement) {
 void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
     assert(dt > 0 && "the physics step must be > 0");
+    assert(!w.closed && "a closed world does not step");
     w.current.clear();
     w.mergeReawakened();
     ++w.stepCount;
@@ -1530,6 +1578,12 @@ std::span<const BodyId> PhysicsWorld::steppedBodies() const {
 
 std::span<const PairEvent> PhysicsWorld::events() const {
     return impl_->events;
+}
+
+void PhysicsWorld::close() {
+    Impl& w = *impl_;
+    w.closed = true;
+    w.dropAllPairs();
 }
 
 } // namespace tz

@@ -116,6 +116,11 @@ class PhysicsWorld {
     /// and then the second's. Valid until the next step; a handle in it may name a collider removed since.
     std::span<const PairEvent> events() const;
 
+    /// The world is about to go with what is in it (its scene ends): colliders and bodies removed from now on
+    /// leave without waking or thawing anything and without their pairs' upkeep, so that a scene of
+    /// thousands of settled pieces ends at once. Nothing else may be asked of a closed world.
+    void close();
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -43,6 +43,9 @@ class SceneService {
     virtual void fixedStep(float dt) { (void)dt; }
     /// Order among services in phase (1): lower first.
     virtual int stepOrder() const { return 0; }
+    /// The scene is being destroyed: told once, before its objects are torn down, so that a service need not
+    /// keep its world in step as they leave it one by one.
+    virtual void sceneEnding() {}
 };
 
 /// Told how long each service's fixed step took, for figures that split a frame's cost (the headless run's
