@@ -156,8 +156,10 @@ struct PhysicsWorld::Impl final : BoundsListener {
         std::unique_ptr<btRigidBody> object; // In the Bullet world while enabled.
         bool enabled = true;
         std::uint64_t placedInStep = 0; // The step during or before which it last moved or joined the world.
-        std::uint32_t restingPairs = 0; // Its touching pairs kept out of Bullet's pair cache (`settle`).
-        LocalFrame local;               // Of `place`.
+        // The colliders it touches in pairs kept out of Bullet's pair cache (`settle`): each such pair is
+        // listed at both of its colliders, which a settled piece has a few of.
+        std::pmr::vector<ColliderId> restingWith{&recyclingHeap()};
+        LocalFrame local; // Of `place`.
 
         bool solid() const { return !desc.trigger; }
     };
@@ -298,7 +300,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         }();
         layerMasks.fill(kAllLayers);
         for (std::vector<Pair>* pairs :
-             {&touching, &current, &fresh, &parted, &scratch, &resting, &reawakened})
+             {&touching, &current, &fresh, &parted, &scratch, &reawakened, &returning})
             pairs->reserve(kTouchingPairRoom);
         settling.reserve(kTouchingPairRoom);
         events.reserve(kTouchingPairRoom);
@@ -354,7 +356,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         c.placedInStep = stepCount;
         if (c.object->getBroadphaseHandle() != nullptr) // the step updates only dynamic bodies' bounds
             updateBounds(c);
-        if (c.restingPairs > 0)
+        if (!c.restingWith.empty())
             returnRestingPairs(idOf(c), true);
     }
     /// The world frame of a collider's shape: `shapeFrame` carried by its body's pose. The same as building
@@ -694,7 +696,6 @@ struct PhysicsWorld::Impl final : BoundsListener {
             cache.removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, &dispatcher);
         }
         touching.clear();
-        resting.clear();
         reawakened.clear();
     }
 
@@ -750,8 +751,10 @@ struct PhysicsWorld::Impl final : BoundsListener {
         const auto involves = [id](const Pair& p) { return p.first == id || p.second == id; };
         std::erase_if(touching, involves);
         std::erase_if(reawakened, involves);
-        if (colliders.get(id).restingPairs > 0)
-            std::erase_if(resting, [&](const Pair& p) { return involves(p) && countOut(p); });
+        Collider& c = colliders.get(id);
+        for (ColliderId partner : c.restingWith)
+            std::erase(colliders.get(partner).restingWith, id);
+        c.restingWith.clear();
     }
 
     ColliderId idOf(const Collider& c) const {
@@ -766,9 +769,9 @@ struct PhysicsWorld::Impl final : BoundsListener {
 
     /// Settled pairs leave Bullet's pair cache, so that a zoo of resting dung piles costs the step nothing
     /// for them: a pair of two resting objects that the step found unchanged. A touching pair of two
-    /// colliders goes on touching in `resting`, until one of them moves (`place` puts the pair back in the
-    /// cache, to be tested in the next step) or leaves the world. Bullet finds a pair anew only when one
-    /// of its objects moves or joins the world, or a body thaws.
+    /// colliders goes on touching, listed at both (`restingWith`), until one of them moves (`place` puts the
+    /// pair back in the cache, to be tested in the next step) or leaves the world. Bullet finds a pair anew
+    /// only when one of its objects moves or joins the world, or a body thaws.
     struct Settling {
         // Objects, not their proxies: a body frozen or thawed later in the step gets new proxies.
         btCollisionObject* a;
@@ -797,8 +800,8 @@ struct PhysicsWorld::Impl final : BoundsListener {
                 if (ca.placedInStep >= previous || cb.placedInStep >= previous)
                     continue;
                 if (s.touching) {
-                    ++ca.restingPairs;
-                    ++cb.restingPairs;
+                    ca.restingWith.push_back(s.pair.second);
+                    cb.restingWith.push_back(s.pair.first);
                     scratch.push_back(s.pair);
                 }
             }
@@ -808,31 +811,28 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (scratch.empty())
             return;
         std::sort(scratch.begin(), scratch.end());
-        // Touching goes on, out of the cache: from `touching` into `resting`.
-        eraseSorted(touching, scratch, [](const Pair&) {});
-        insertSorted(resting, scratch);
+        // Touching goes on, out of the cache: from `touching` to its colliders' `restingWith`.
+        eraseSorted(touching, scratch);
     }
 
     /// A resting pair that Bullet found again, its colliders back in the world (`unpark`), goes on touching:
-    /// it leaves `resting` for `touching` without an enter. Gathers such pairs of this step's new pairs,
-    /// sorted in `scratch`, into `rejoined`.
+    /// it leaves its colliders' `restingWith` for `touching` without an enter. Gathers such pairs of this
+    /// step's new pairs, sorted in `scratch`, into `rejoined`.
     void keepRejoinedTouching() {
         rejoined.clear();
         for (const Pair& p : scratch) {
-            if (colliders.get(p.first).restingPairs > 0 && colliders.get(p.second).restingPairs > 0 &&
-                std::binary_search(resting.begin(), resting.end(), p))
+            std::pmr::vector<ColliderId>& first = colliders.get(p.first).restingWith;
+            if (const auto at = std::find(first.begin(), first.end(), p.second); at != first.end()) {
+                first.erase(at);
+                std::erase(colliders.get(p.second).restingWith, p.first);
                 rejoined.push_back(p);
+            }
         }
-        if (rejoined.empty())
-            return;
-        eraseSorted(resting, rejoined, [this](const Pair& p) { countOut(p); });
     }
 
-    /// Takes the pairs of `gone` out of `pairs` (both sorted), telling `leaving` of each one taken: a single
-    /// walk from the first of them, without a search per pair (`resting` holds every pair touching in the
-    /// settled piles, thousands in a zoo nobody cleans).
-    template <typename Leaving>
-    static void eraseSorted(std::vector<Pair>& pairs, const std::vector<Pair>& gone, Leaving leaving) {
+    /// Takes the pairs of `gone` out of `pairs` (both sorted) in a single walk from the first of them,
+    /// without a search per pair.
+    static void eraseSorted(std::vector<Pair>& pairs, const std::vector<Pair>& gone) {
         if (gone.empty())
             return;
         auto next = gone.begin();
@@ -840,41 +840,38 @@ struct PhysicsWorld::Impl final : BoundsListener {
         for (auto at = kept; at != pairs.end(); ++at) {
             while (next != gone.end() && *next < *at)
                 ++next;
-            if (next != gone.end() && *next == *at) {
-                leaving(*at);
+            if (next != gone.end() && *next == *at)
                 continue;
-            }
             *kept++ = *at;
         }
         pairs.erase(kept, pairs.end());
     }
 
-    /// Lowers the resting-pair counts of a pair leaving `resting`; true, for use in erase_if.
-    bool countOut(const Pair& p) {
-        --colliders.get(p.first).restingPairs;
-        --colliders.get(p.second).restingPairs;
-        return true;
-    }
-
-    /// Takes the resting pairs of collider `id` back among the touching pairs. `backInCache`: put them
-    /// back in Bullet's pair cache, to be tested in the next step (the collider moved); otherwise the
-    /// collider is joining the world anew and Bullet finds its pairs itself.
+    /// Takes the resting pairs of collider `id` back among the touching pairs, in their order. `backInCache`:
+    /// put them back in Bullet's pair cache, to be tested in the next step (the collider moved); otherwise
+    /// the collider is joining the world anew and Bullet finds its pairs itself.
     void returnRestingPairs(ColliderId id, bool backInCache) {
+        Collider& c = colliders.get(id);
+        const std::uint32_t slot = id.index;
+        returning.clear();
+        for (ColliderId partner : c.restingWith) {
+            returning.push_back(makePair(slot, partner.index));
+            std::erase(colliders.get(partner).restingWith, id);
+        }
+        c.restingWith.clear();
+        std::sort(returning.begin(), returning.end());
         btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
-        std::erase_if(resting, [&](const Pair& p) {
-            if (p.first != id && p.second != id)
-                return false;
+        for (const Pair& p : returning) {
             btBroadphaseProxy* first = colliders.get(p.first).object->getBroadphaseHandle();
             btBroadphaseProxy* second = colliders.get(p.second).object->getBroadphaseHandle();
             // A parked partner that the move does not reach cannot touch it any more.
             if (backInCache && first && second)
                 cache.addOverlappingPair(first, second);
             reawakened.push_back(p);
-            return countOut(p);
-        });
+        }
     }
 
-    /// Pairs taken back from `resting` count as touching from the next test on: merged into `touching`
+    /// Resting pairs taken back count as touching from the next test on: merged into `touching`
     /// before a step's tests, or after its events when they came back during the step.
     void mergeReawakened() {
         if (reawakened.empty())
@@ -887,7 +884,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
 
     /// Merges the sorted pairs of `added` into the sorted `pairs` as `std::merge` would (an added pair after
     /// an equal one), in place from the back: only the pairs after the first one added move, where a merge
-    /// into a buffer copied them all (a step adds a few pairs to the thousands resting in settled piles).
+    /// into a buffer copied them all (a step takes a few resting pairs back among hundreds touching).
     static void insertSorted(std::vector<Pair>& pairs, const std::vector<Pair>& added) {
         std::size_t kept = pairs.size();
         std::size_t from = added.size();
@@ -1256,8 +1253,8 @@ struct PhysicsWorld::Impl final : BoundsListener {
     std::vector<Pair> parted;           // ...the pairs found touching then and not now...
     std::size_t touchingOn = 0;         // ...and how many were found touching then and now.
     std::vector<Pair> scratch;          // Scratch of `step`.
-    std::vector<Pair> resting;          // Sorted; touching pairs out of Bullet's pair cache (`settle`).
-    std::vector<Pair> reawakened;       // Taken back from `resting`, to join `touching` (`mergeReawakened`).
+    std::vector<Pair> reawakened;       // Resting pairs taken back, to join `touching` (`mergeReawakened`).
+    std::vector<Pair> returning;        // Scratch of `returnRestingPairs`.
     std::vector<Settling> settling;     // This step's pairs of two resting objects.
     std::uint64_t stepCount = 0;        // Steps begun; the one running during a step.
     bool closed = false;                // `close`: only removals follow.
@@ -1337,7 +1334,7 @@ void PhysicsWorld::removeBody(BodyId id) {
         c.desc.localPose = toPose(w.bodyTransform(body) * toBt(c.desc.localPose));
         if (c.enabled) {
             w.world.removeRigidBody(c.object.get());
-            if (c.restingPairs > 0)
+            if (!c.restingWith.empty())
                 w.returnRestingPairs(w.idOf(c), false);
         }
         c.desc.body = {};
@@ -1501,7 +1498,7 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
     w.colliders.forEach([&w](Impl::Collider& c, ColliderId id) {
         if (c.enabled) {
             w.world.removeRigidBody(c.object.get());
-            if (c.restingPairs > 0)
+            if (!c.restingWith.empty())
                 w.returnRestingPairs(id, false);
             w.addToWorld(c);
         }
