@@ -97,9 +97,12 @@ void InvariantChecker::collected(const GameObject& coin) {
 }
 
 void InvariantChecker::credited(const GameObject* coin, int value) {
-    if (!coin || inFlight_.erase(coin->handle()) == 0)
+    const auto flight = coin ? inFlight_.find(coin->handle()) : inFlight_.end();
+    if (flight == inFlight_.end())
         breach(std::to_string(value) + " coins credited for no collected coin" +
                (coin ? ": " + describe(*coin) : std::string()));
+    else
+        inFlight_.erase(flight);
     if (balance_)
         *balance_ += value;
 }

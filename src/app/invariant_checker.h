@@ -70,7 +70,10 @@ class InvariantChecker final : public FrameInput, public CoinWatcher {
     /// (the level's start-up sets the balance in that frame). [Units: coins]
     std::optional<long long> balance_;
     /// World coins lying in piles, and collected coins whose flight has not landed.
-    std::set<ObjectHandle> inPiles_, inFlight_;
+    std::set<ObjectHandle> inPiles_;
+    // A coin pooled as its flight starts can be laid and collected again before that flight lands: each
+    // flight is counted.
+    std::multiset<ObjectHandle> inFlight_;
     /// The next whole game second and game hour to check at. [Units: s]
     double nextCheck_ = 1.0;
     double nextHour_ = 3600.0;

@@ -51,6 +51,16 @@ TEST(InvariantCheckerTest, StopsTheRunAtTheFirstBrokenRuleAndNamesIt) {
              wallet.deductCoin(-30);
          },
          nullptr},
+        {"a coin laid and collected again while its first flight is in the air",
+         [](SceneFixture& f, CoinManager& wallet) {
+             pay(f, wallet, 5);
+             GameObject* coin = f.object("pile").child(0);
+             wallet.animateMoney(coin);         // back in the pool as it flies
+             wallet.coinsQueue.assign(1, coin); // the pool's only coin: the next payment lays it again
+             pay(f, wallet, 5);
+             wallet.animateMoney(coin);
+         },
+         nullptr},
         {"the balance written past the wallet",
          [](SceneFixture& f, CoinManager&) {
              Prefs& prefs = f.engine().prefs();
