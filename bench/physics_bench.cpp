@@ -1,6 +1,7 @@
 // One physics step of a zoo-sized scene: 300 static colliders and 200 kinematic bodies moved every step; one
 // step among N settled pieces of dung, which must cost the same for any N; and steps while dung piles up.
 #include "physics/physics_world.h"
+#include "platform/random.h"
 #include "platform/time_step.h"
 
 #include <benchmark/benchmark.h>
@@ -166,14 +167,10 @@ void BM_DropsOntoAPile(benchmark::State& state) {
     world.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {25, 0.5f, 25}},
                        .localPose = {.position = {0, -0.5f, 0}},
                        .sortKey = 1});
-    std::uint32_t seed = 42;
-    const auto unit = [&seed] { // a small fixed sequence in [-1, 1): the same pile on every run
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 23) - 1.0f;
-    };
+    Random random(42); // the same pile on every run
     std::uint64_t key = 2;
     const auto drop = [&] {
-        const glm::vec3 at{0.6f * unit(), 0.4f, 0.6f * unit()};
+        const glm::vec3 at{random.range(-0.6f, 0.6f), 0.4f, random.range(-0.6f, 0.6f)};
         const BodyId body = world.addBody(BodyKind::Dynamic, 0.3f, {.position = at});
         world.addCollider({.shape = {.kind = ShapeKind::Box, .halfExtents = {0.18f, 0.17f, 0.18f}},
                            .center = {0, 0.17f, 0},
