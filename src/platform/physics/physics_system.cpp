@@ -10,8 +10,6 @@
 #include "platform/time_step.h"
 #include "platform/type_info.h"
 
-#include <algorithm>
-
 namespace tz {
 namespace {
 constexpr std::size_t kListenerRoom = 64; // Behaviours hearing one event, and those of events it leads to.
@@ -163,13 +161,12 @@ void PhysicsSystem::detach(Rigidbody& body) {
         return;
     world_.removeBody(body.id_);
     if (ending_) {
-        if (bodies_[bodyEntryOfSlot_[body.id_.index]].kind == BodyKind::Dynamic)
+        if (entryOf(body.id_).kind == BodyKind::Dynamic)
             body.gameObject()->unwatchPlacement();
         body.id_ = {};
         return;
     }
-    const auto gone =
-        std::find_if(bodies_.begin(), bodies_.end(), [&](const BodyEntry& b) { return b.id == body.id_; });
+    const auto gone = bodies_.begin() + bodyEntryOfSlot_[body.id_.index];
     if (gone->kind == BodyKind::Kinematic)
         std::erase(kinematic_, body.id_);
     else
@@ -232,7 +229,7 @@ void PhysicsSystem::step(float dt) {
     for (size_t i = 0; i < characters_.size(); ++i)
         characters_[i]->move(world_, stick, dt);
     for (const BodyId id : kinematic_)
-        followPlacement(bodies_[bodyEntryOfSlot_[id.index]]);
+        followPlacement(entryOf(id));
     // Dynamic bodies follow what code placed since the last step: a settled pile is not asked.
     for (const Ref<GameObject>& placed : scene_.takePlaced())
         if (GameObject* o = placed.get())
@@ -248,7 +245,7 @@ void PhysicsSystem::step(float dt) {
     world_.step(dt);
     // Only what the step simulated can have moved: a settled pile is not looked at.
     for (const BodyId id : world_.steppedBodies()) {
-        BodyEntry& b = bodies_[bodyEntryOfSlot_[id.index]];
+        BodyEntry& b = entryOf(id);
         if (!b.object)
             continue;
         const Pose p = world_.bodyPose(b.id);
@@ -270,7 +267,7 @@ void PhysicsSystem::step(float dt) {
 void PhysicsSystem::followPlacement(GameObject& o) {
     if (o.watched())
         if (const auto* rb = o.getComponent<Rigidbody>(); rb && rb->id_)
-            followPlacement(bodies_[bodyEntryOfSlot_[rb->id_.index]]);
+            followPlacement(entryOf(rb->id_));
     for (GameObject* child : o.children())
         if (child->watchedBelow())
             followPlacement(*child);

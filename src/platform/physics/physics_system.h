@@ -69,6 +69,7 @@ class PhysicsSystem final : public SceneService {
     BodyId bodyFor(const GameObject& object, GameObject** owner) const;
     /// Records where each entry of `bodies_` from `from` on stands (`bodyEntryOfSlot_`).
     void indexBodies(std::size_t from);
+    BodyEntry& entryOf(BodyId body) { return bodies_[bodyEntryOfSlot_[body.index]]; }
     /// A body follows its object placed by code: a kinematic one is pushed there, a dynamic one teleported.
     /// For an object placed and the watched objects (with dynamic bodies) below it.
     void followPlacement(GameObject& placed);
