@@ -348,7 +348,7 @@ TEST_F(PhysicsSceneTest, DynamicBodyLandingOnASolidBoxContactsItAndLosesThePairW
 // A dung piece's collider goes live before its body: it is attached with the body, never for a moment as a
 // static box that would wake the settled pieces it stands among.
 TEST_F(PhysicsSceneTest, NewPieceWhoseColliderComesBeforeItsBodyLandsWithoutWakingTheSettledPiece) {
-    json fresh = object("fresh", {0.1f, 0.6f, 0}, {box({0.5f, 0.5f, 0.5f}), dynamic()});
+    json fresh = object("fresh", {0.1f, 0.8f, 0}, {box({0.5f, 0.5f, 0.5f}), dynamic()});
     fresh["active"] = false;
     start({{"objects",
             {ground(), object("settled", {0, 0.25f, 0}, {dynamic(), box({0.5f, 0.5f, 0.5f})}), fresh}}});

@@ -559,6 +559,51 @@ TEST(PhysicsWorld, PieceThatCannotComeToRestAmongFrozenPiecesIsFrozenWhereItStan
     EXPECT_FALSE(s.world.bodyMoving(piece));
 }
 
+// A piece made or teleported deep inside a frozen one (an animal's dung point inside the pile it stands in)
+// is frozen where it stands by its first step. One that only touches a frozen piece, or lies deep inside
+// something that is not a frozen piece (the ground), is left to the solver.
+TEST(PhysicsWorld, PiecePlacedDeepInsideAFrozenPieceIsFrozenAtOnce) {
+    struct Case {
+        const char* name;
+        glm::vec3 start;
+        bool teleported;
+        bool frozenAtOnce;
+    };
+    const Case kCases[] = {
+        {"made deep inside", {0.1f, 0.2f, 0}, false, true},
+        {"teleported deep inside", {0.1f, 0.2f, 0}, true, true},
+        {"made touching it from above", {0.1f, 0.74f, 0}, false, false},
+        {"made deep inside the ground beside it", {2, -0.1f, 0}, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});
+        const BodyId below = s.world.addBody(BodyKind::Dynamic, 1, at({0, 0.25f, 0}));
+        s.add("below", {.shape = box({0.25f, 0.25f, 0.25f}), .body = below});
+        s.run(120);
+        ASSERT_FALSE(s.world.bodyMoving(below));
+        const BodyId piece =
+            s.world.addBody(BodyKind::Dynamic, 1, at(c.teleported ? glm::vec3{5, 3, 0} : c.start));
+        s.add("piece", {.shape = box({0.25f, 0.25f, 0.25f}), .body = piece});
+        if (c.teleported) {
+            s.run(10);
+            s.world.setBodyPose(piece, at(c.start));
+            s.world.setBodyVelocity(piece, {});
+        }
+        s.run();
+        EXPECT_EQ(s.world.bodyMoving(piece), !c.frozenAtOnce);
+        if (c.frozenAtOnce) {
+            EXPECT_LT(glm::distance(s.world.bodyPose(piece).position, c.start), 0.02f);
+        }
+        s.run(180);
+        EXPECT_FALSE(s.world.bodyMoving(piece));
+        if (!c.frozenAtOnce) { // pushed out if need be, it comes to rest on what it was pressed into
+            EXPECT_GT(s.world.bodyPose(piece).position.y, c.start.y);
+        }
+    }
+}
+
 // Falling from height or rolling freely, a piece moves far more than that and is not frozen early.
 TEST(PhysicsWorld, FallingOrRollingPieceIsNotFrozenEarly) {
     struct Case {

@@ -60,6 +60,12 @@ constexpr btScalar kSleepDelay = 0.5f; // [Units: s]
 constexpr btScalar kRestlessWindow = 2.0f; // [Units: s]
 constexpr btScalar kRestlessDrift = 0.05f; // [Units: m]
 constexpr int kRestlessSamples = 8;        // Positions kept over a window, one at each eighth of it.
+// A body placed by code that its first step finds deeper than this inside a frozen body is frozen at once,
+// where it was placed. An animal's dung point lies inside the pile the animal stands in once the pile is
+// taller than it: the new piece, pressed among pieces that do not give, would only be shoved back and forth
+// (and down through the ground) until the restless rule froze it two seconds later. A piece landing on a pile
+// or laid on one sinks in by millimetres, and one falling fast by a few centimetres in a step.
+constexpr btScalar kPlacedInside = 0.1f; // [Units: m]
 constexpr std::uint32_t kAllLayers = ~0u;
 constexpr int kColliderTag = 1; // Bullet user index 2 of a collider's object...
 constexpr int kBodyTag = 2;     // ...and of a dynamic body's simulated object.
@@ -184,7 +190,10 @@ struct PhysicsWorld::Impl final : BoundsListener {
         std::array<btVector3, kRestlessSamples> restlessTrail = startingTrail();
         int restlessNext = 0;
         int restlessSeen = 0;
-        btScalar restlessFor = 0; // [Units: s]
+        btScalar restlessFor = 0;  // [Units: s]
+        bool placedByCode = false; // New or teleported since the last step (`findPlacedInsideFrozen`), at
+        btTransform placedAt = btTransform::getIdentity(); // this simulated frame...
+        bool placedInside = false; // ...and found deep inside a frozen body by the step.
     };
     static std::array<btVector3, kRestlessSamples> startingTrail() {
         std::array<btVector3, kRestlessSamples> trail;
@@ -520,6 +529,35 @@ struct PhysicsWorld::Impl final : BoundsListener {
         b.restlessNext = (b.restlessNext + 1) % kRestlessSamples;
         b.restlessSeen = std::min(b.restlessSeen + 1, kRestlessSamples);
         return stuck;
+    }
+
+    void notePlacedByCode(Body& b) {
+        b.placedByCode = true;
+        b.placedAt = b.rigid->getWorldTransform();
+        anyPlacedByCode = true;
+    }
+    /// Marks the bodies placed by code before this step that the step found deeper than kPlacedInside inside
+    /// a frozen body. Only steps after a placement look at the contacts, and only at those between two
+    /// bodies.
+    void findPlacedInsideFrozen() {
+        if (!anyPlacedByCode)
+            return;
+        anyPlacedByCode = false;
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+            const btCollisionObject& a = *manifold.getBody0();
+            const btCollisionObject& b = *manifold.getBody1();
+            if (a.getUserIndex2() != kBodyTag || b.getUserIndex2() != kBodyTag)
+                continue;
+            Body& ba = bodies.at(static_cast<std::uint32_t>(a.getUserIndex()));
+            Body& bb = bodies.at(static_cast<std::uint32_t>(b.getUserIndex()));
+            Body* placed = ba.placedByCode && bb.frozen ? &ba : bb.placedByCode && ba.frozen ? &bb : nullptr;
+            if (placed == nullptr)
+                continue;
+            for (int i = 0; i < manifold.getNumContacts(); ++i)
+                if (manifold.getContactPoint(i).getDistance() < -kPlacedInside)
+                    placed->placedInside = true;
+        }
     }
 
     /// A dynamic body that has settled is frozen: it stays in the world as a static object, so that Bullet
@@ -1262,6 +1300,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
     std::vector<PairEvent> events;
     std::vector<const Collider*> sweepBlockers; // Scratch of `sweep`.
     std::vector<std::uint32_t> unsettled;       // Slots of the dynamic bodies not frozen, in order.
+    bool anyPlacedByCode = false;               // Some body of `unsettled` was placed since the last step.
     std::vector<BodyId> stepped;                // The bodies of `unsettled` as the last step began.
     btDbvt parked;                              // Parked bodies' bounds; leaf data: the body's slot.
     ParkedLayers parkedLayers;                  // What has been parked since `parked` was last empty.
@@ -1300,6 +1339,7 @@ BodyId PhysicsWorld::addBody(BodyKind kind, float mass, const Pose& pose) {
         impl_->world.addRigidBody(added.rigid.get(), btBroadphaseProxy::AllFilter,
                                   btBroadphaseProxy::AllFilter);
         impl_->rebuild(added);
+        impl_->notePlacedByCode(added);
     }
     return id;
 }
@@ -1451,6 +1491,7 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
         body.rigid->setInterpolationWorldTransform(body.rigid->getWorldTransform());
         w.wake(body);
         Impl::restartRestlessWindow(body); // placed by code: its drift counts from here
+        w.notePlacedByCode(body);
     }
     w.placeColliders(body);
 }
@@ -1538,6 +1579,7 @@ void PhysicsWorld::step(float dt) {
     w.mergeReawakened();
     ++w.stepCount;
     w.world.stepSimulation(dt, 0);
+    w.findPlacedInsideFrozen();
     for (std::uint32_t index : w.thawing)
         w.wake(w.bodies.at(index));
     w.thawing.clear();
@@ -1549,7 +1591,12 @@ void PhysicsWorld::step(float dt) {
         w.stepped.push_back(w.bodies.handleAt(slot));
         Impl::Body& body = w.bodies.at(slot);
         const bool asleep = !body.rigid->isActive();
-        const bool stuck = !asleep && Impl::stuckAwake(body, dt);
+        if (body.placedInside) { // back to where it was placed, before the step's first shove
+            body.rigid->setWorldTransform(body.placedAt);
+            body.rigid->setInterpolationWorldTransform(body.placedAt);
+        }
+        const bool stuck = !asleep && (body.placedInside || Impl::stuckAwake(body, dt));
+        body.placedByCode = body.placedInside = false;
         if (stuck)
             w.placeColliders(body); // it moved in this step, unlike a body that fell asleep
         if (asleep || stuck)

@@ -59,7 +59,8 @@ struct PairEvent {
 /// nearly still for half a second falls asleep; changes to the world around it wake it. One that cannot come
 /// to rest (pressed between settled bodies that do not give) settles anyway: a dynamic body that has drifted
 /// less than 5 cm over the last two seconds awake (judged at every quarter second, from two seconds after it
-/// woke or was placed) settles where it stands.
+/// woke or was placed) settles where it stands. A dynamic body placed (added or given a pose) more than 10 cm
+/// deep inside a settled dynamic body settles at once, where it was placed, in the step after.
 /// Meant for small props on flat ground: a body tossed up to come back down where it left within those two
 /// seconds would settle in mid-flight.
 class PhysicsWorld {
