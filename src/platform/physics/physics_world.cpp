@@ -335,14 +335,20 @@ struct PhysicsWorld::Impl final : BoundsListener {
             const Collider& cb = colliders.at(b.getUserIndex());
             return ca.desc.body != cb.desc.body && layersCollide(ca.desc.layer, cb.desc.layer);
         }
+        // A body's own pair carries no events, only its simulation: a frozen body (a static object) needs
+        // none with another frozen body or a collider without a body, which neither move. Such pairs would
+        // only come and go again whenever a new piece brings the parked pieces around it back into the world.
+        // What moves either (a thaw, a collider moved by code, which wakes the bodies near it) files it anew.
         if (!aIsCollider && !bIsCollider) {
             const Body& ba = bodies.at(a.getUserIndex());
             const Body& bb = bodies.at(b.getUserIndex());
-            return (ba.collidesWith & bb.solidLayers) != 0;
+            return !(a.isStaticObject() && b.isStaticObject()) && (ba.collidesWith & bb.solidLayers) != 0;
         }
-        const Body& body = bodies.at((aIsCollider ? b : a).getUserIndex());
+        const btCollisionObject& bodyObject = aIsCollider ? b : a;
+        const Body& body = bodies.at(bodyObject.getUserIndex());
         const Collider& c = colliders.at((aIsCollider ? a : b).getUserIndex());
-        return c.solid() && !onDynamicBody(c) && (body.collidesWith & layerBit(c.desc.layer)) != 0;
+        return c.solid() && !onDynamicBody(c) && !(bodyObject.isStaticObject() && !c.desc.body) &&
+               (body.collidesWith & layerBit(c.desc.layer)) != 0;
     }
 
     [[gnu::always_inline]] btTransform bodyTransform(const Body& b) const {
