@@ -604,6 +604,25 @@ TEST(PhysicsWorld, PiecePlacedDeepInsideAFrozenPieceIsFrozenAtOnce) {
     }
 }
 
+// Two frozen pieces brought back into the world do not pair, since neither moves; once one thaws and is
+// pushed into the other, even by a few centimetres, their contact enters.
+TEST(PhysicsWorld, ThawedPiecePushedIntoAFrozenNeighbourTouchesIt) {
+    Scene s;
+    s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});
+    const BodyId side = s.world.addBody(BodyKind::Dynamic, 1, at({0, 0.25f, 0.53f}));
+    s.add("side", {.shape = box({0.25f, 0.25f, 0.25f}), .body = side});
+    s.run(120);
+    const BodyId piece = s.world.addBody(BodyKind::Dynamic, 1, at({0, 0.27f, 0}));
+    s.add("piece", {.shape = box({0.25f, 0.25f, 0.25f}), .body = piece});
+    for (int step = 0; step < 120 && (step < 2 || s.world.bodyMoving(piece)); ++step)
+        s.run();
+    ASSERT_FALSE(s.world.bodyMoving(piece));
+    s.addStatic("zone", box({0.1f, 0.1f, 0.1f}), {0, 0.25f, 0.7f}, true); // brings `side` back, still frozen
+    EXPECT_THAT(s.run(), ElementsAre("TriggerEnter side zone"));
+    s.world.setBodyVelocity(piece, {0, 0, 1.5f});
+    EXPECT_THAT(s.run(6), ::testing::Contains("ContactEnter side piece"));
+}
+
 // Falling from height or rolling freely, a piece moves far more than that and is not frozen early.
 TEST(PhysicsWorld, FallingOrRollingPieceIsNotFrozenEarly) {
     struct Case {

@@ -333,7 +333,10 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (aIsCollider && bIsCollider) {
             const Collider& ca = colliders.at(a.getUserIndex());
             const Collider& cb = colliders.at(b.getUserIndex());
-            return ca.desc.body != cb.desc.body && layersCollide(ca.desc.layer, cb.desc.layer);
+            // Two colliders of frozen bodies touch as they did when the second froze (a resting pair is
+            // listed at both), and neither moves until its body thaws, which files its colliders anew.
+            return ca.desc.body != cb.desc.body && layersCollide(ca.desc.layer, cb.desc.layer) &&
+                   !(ca.desc.body && cb.desc.body && onFrozenBody(ca) && onFrozenBody(cb));
         }
         // A body's own pair carries no events, only its simulation: a frozen body (a static object) needs
         // none with another frozen body or a collider without a body, which neither move. Such pairs would
@@ -437,6 +440,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
 
     /// Rebuilds a dynamic body's simulated shape, mass properties and filter layers from its colliders.
     void rebuild(Body& b) {
+        const bool thawing = b.frozen;
         world.removeRigidBody(b.rigid.get());
         b.solidLayers = 0;
         const btTransform frame = dynamicFrame(b);
@@ -510,6 +514,21 @@ struct PhysicsWorld::Impl final : BoundsListener {
         world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         b.rigid->activate(true);
         restartRestlessWindow(b);
+        if (thawing)
+            refileColliders(b);
+    }
+
+    /// Files a thawed body's colliders anew, so that Bullet pairs them with the frozen bodies' colliders
+    /// that `shouldPair` turned away while this one was frozen too. Bullet looks for an object's pairs only
+    /// where it files it or its bounds leave the box filed for them, and a thawed piece may only stir.
+    void refileColliders(const Body& b) {
+        for (std::uint32_t index : b.colliders) {
+            btRigidBody& object = *colliders.at(index).object;
+            if (object.getBroadphaseHandle() == nullptr)
+                continue;
+            world.removeRigidBody(&object);
+            world.addRigidBody(&object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        }
     }
 
     static void restartRestlessWindow(Body& b) {
