@@ -2,6 +2,7 @@
 // tweens, references, copies and the random generator.
 #include "platform/component.h"
 #include "platform/engine.h"
+#include "platform/falling.h"
 #include "platform/game_object.h"
 #include "platform/random.h"
 #include "platform/routine.h"
@@ -390,6 +391,86 @@ TEST_F(SceneTest, PlacedListsWhatCodeMovedAboveOrAtAWatchedObjectOnce) {
     }
     EXPECT_FALSE(other.watchedBelow());
     EXPECT_FALSE(holder.watchedBelow());
+}
+
+// A behaviour that rests until placed leaves the ticks; code placing its object or one above it, or
+// switching it off and on, brings it back. Moving anything else, or its old parent, does not.
+TEST_F(SceneTest, RestingBehaviourTicksAgainOnlyOncePlacedOrSwitchedOn) {
+    Scene& scene = f.scene();
+    GameObject& pile = *scene.createObject("pile", nullptr, "pile");
+    GameObject& other = *scene.createObject("other", nullptr, "other");
+    SceneTestProbe& coin = probe("coin", &pile);
+    coin.whenTicked = [](SceneTestProbe& s) { s.restUntilPlaced(); };
+    f.activate();
+    const struct Case {
+        const char* what;
+        std::function<void()> act;
+        long ticks; // over the three frames after it
+    } cases[] = {
+        {"nothing moved", [] {}, 0},
+        {"another object moved",
+         [&] {
+             other.setLocalPosition({1, 0, 0});
+         },
+         0},
+        {"its object placed",
+         [&] {
+             coin.gameObject()->setPosition({0, 1, 0});
+         },
+         1},
+        {"its parent placed",
+         [&] {
+             pile.setLocalPosition({0, 0, 1});
+         },
+         1},
+        {"switched off and on", [&] { coin.setEnabled(false), coin.setEnabled(true); }, 1},
+        {"moved to another parent", [&] { coin.gameObject()->setParent(&other); }, 1},
+        {"its old parent placed",
+         [&] {
+             pile.setLocalPosition({0, 0, 2});
+         },
+         0},
+        {"its new parent placed",
+         [&] {
+             other.setLocalPosition({2, 0, 0});
+         },
+         1},
+        {"deactivated and placed", [&] { coin.gameObject()->setActive(false), other.setLocalPosition({}); },
+         0},
+    };
+    f.step(3); // its first tick lays it to rest
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events().clear();
+        c.act();
+        f.step(3);
+        EXPECT_EQ(count("coin.tick"), c.ticks);
+    }
+    coin.gameObject()->setActive(true);
+    f.step(3);
+    EXPECT_EQ(count("coin.tick"), 1);
+    scene.destroy(coin.gameObject()); // while resting
+    f.step();
+    other.setLocalPosition({3, 0, 0});
+    f.step(); // nothing below `other` is woken
+}
+
+// A falling prop lands and rests out of the ticks; lifted by code, it falls again, and so when what holds it
+// is.
+TEST_F(SceneTest, FallingPropLandsAndFallsAgainWhenLifted) {
+    GameObject& pile = *f.scene().createObject("pile", nullptr, "pile");
+    GameObject& coin = *f.scene().createObject("coin", &pile, "coin");
+    coin.addComponent<Falling>();
+    coin.setPosition({0, 2, 0});
+    f.activate();
+    f.run(2.0f);
+    EXPECT_EQ(coin.position().y, 0.0f);
+    coin.setPosition({1, 1, 0});
+    f.run(2.0f);
+    EXPECT_EQ(coin.position(), glm::vec3(1, 0, 0));
+    pile.setPosition({0, 1, 0});
+    f.run(2.0f);
+    EXPECT_EQ(coin.position().y, 0.0f);
 }
 
 TEST_F(SceneTest, RefsToDestroyedTargetsStayNoneWhenTheirSlotIsReused) {

@@ -26,6 +26,10 @@ void Component::refreshLive() {
 
 // --- Behaviour ---------------------------------------------------------------------------------------------
 
+void Behaviour::restUntilPlaced() {
+    gameObject()->scene().rest(*this);
+}
+
 void Behaviour::liveChanged(bool live) {
     Scene& scene = gameObject()->scene();
     scene.registerLive(*this, live);

@@ -20,6 +20,7 @@ void Falling::fall() {
     glm::vec3 p = o.position();
     if (p.y <= groundHeight && speed_ == 0.0f) {
         restingAt_ = o.placementVersion();
+        restUntilPlaced(); // a pile of coins lies still for minutes
         return;
     }
     restingAt_ = 0;

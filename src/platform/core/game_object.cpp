@@ -152,6 +152,15 @@ void GameObject::countWatch(int change) {
         o->watchedBelow_ += static_cast<std::uint32_t>(change);
 }
 
+void GameObject::countResting(int change) {
+    for (GameObject* o = this; o; o = o->parent_)
+        o->restingBelow_ += static_cast<std::uint32_t>(change);
+}
+
+void GameObject::wakeRestingBelow() {
+    scene_->wakeResting(*this);
+}
+
 void GameObject::notePlaced() {
     if (notedInLook_ == scene_->placedLook_)
         return;
@@ -165,11 +174,15 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     assert(!newParent || !newParent->isDescendantOf(this));
     const glm::mat4 world = localToWorld();
     const bool wasActive = activeInHierarchy();
-    // The watches below this object move with it to its new ancestors.
-    for (GameObject* o = parent_; o; o = o->parent_)
+    // The watches and resting behaviours below this object move with it to its new ancestors.
+    for (GameObject* o = parent_; o; o = o->parent_) {
         o->watchedBelow_ -= watchedBelow_;
-    for (GameObject* o = newParent; o; o = o->parent_)
+        o->restingBelow_ -= restingBelow_;
+    }
+    for (GameObject* o = newParent; o; o = o->parent_) {
         o->watchedBelow_ += watchedBelow_;
+        o->restingBelow_ += restingBelow_;
+    }
     if (parent_)
         std::erase(parent_->children_, this);
     else

@@ -198,6 +198,7 @@ void Scene::activate() {
     byId_.reserve(byId_.size() + kMadeInPlayRoom);
     roots_.reserve(roots_.size() + kMadeInPlayRoom);
     tickers_.reserve(behaviours + kMadeInPlayRoom);
+    waking_.reserve(kMadeInPlayRoom);
     lateTickers_.reserve(behaviours + kMadeInPlayRoom);
     timers_.reserve(behaviours + kMadeInPlayRoom);
     routines_.reserve(behaviours + kMadeInPlayRoom);
@@ -232,13 +233,46 @@ void Scene::registerLive(Behaviour& b, bool live) {
         if (it != list.rend())
             *it = nullptr;
     };
-    if (type.hasTick)
+    if (b.resting_) { // not among the tickers
+        b.resting_ = false;
+        b.gameObject()->countResting(-1);
+    } else if (type.hasTick) {
         drop(tickers_);
+    }
     if (type.hasLateTick)
         drop(lateTickers_);
     if (b.startQueued_) {
         drop(startQueue_);
         b.startQueued_ = false;
+    }
+}
+
+void Scene::rest(Behaviour& b) {
+    if (b.resting_ || !b.type().hasTick || !b.isActiveAndEnabled())
+        return;
+    if (const auto it = std::find(tickers_.rbegin(), tickers_.rend(), &b); it != tickers_.rend())
+        *it = nullptr;
+    b.resting_ = true;
+    b.gameObject()->countResting(1);
+}
+
+void Scene::gatherResting(GameObject& o) {
+    for (const auto& c : o.components())
+        if (c->type().isBehaviour)
+            if (auto& b = static_cast<Behaviour&>(*c); b.resting_)
+                waking_.push_back(&b);
+    for (GameObject* child : o.children())
+        if (child->restingBelow_ > 0)
+            gatherResting(*child);
+}
+
+void Scene::wakeResting(GameObject& placed) {
+    waking_.clear();
+    gatherResting(placed);
+    for (Behaviour* b : waking_) {
+        b->resting_ = false;
+        b->gameObject()->countResting(-1);
+        tickers_.push_back(b); // past a tick loop under way: it ticks from the next one
     }
 }
 

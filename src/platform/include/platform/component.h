@@ -76,6 +76,11 @@ class Behaviour : public Component {
 
     bool hasStarted() const { return started_; }
 
+    /// Leaves the ticks until code places the object or one above it, or the behaviour is switched off and
+    /// on again: for a behaviour whose tick only waits for its object to move (a coin lying in a pile), so
+    /// that it costs a frame nothing meanwhile. It ticks again from the frame after that placement.
+    void restUntilPlaced();
+
   protected:
     void liveChanged(bool live) override;
     void firstActivation() override { created(); }
@@ -88,6 +93,7 @@ class Behaviour : public Component {
     friend class Scene;
     bool started_ = false;
     bool startQueued_ = false;
+    bool resting_ = false; // out of the ticks until placed (`restUntilPlaced`)
 };
 
 /// Declares the class's type description; the .cpp registers it with TZ_REGISTER_TYPE.

@@ -25,13 +25,13 @@ class Falling final : public Behaviour {
     void tick() override;
 
   private:
-    /// A step of the fall, or coming to rest; kept out of `tick`, which for a resting prop is one look at
-    /// its placement version.
+    /// A step of the fall, or coming to rest: a resting prop leaves the ticks until code places it or what
+    /// holds it (`restUntilPlaced`).
     void fall();
 
     float speed_ = 0.0f; ///< upward, negative while falling
     /// The placement version it came to rest at; 0 while not resting. A resting prop that nothing has moved
-    /// since is not looked at again (a pile holds many coins).
+    /// since lies still (a pile holds many coins).
     std::uint64_t restingAt_ = 0;
 };
 

@@ -116,11 +116,15 @@ class GameObject final : public Object {
     /// positions far more often than anything moves.
     void touchTransform() {
         transformVersion_ = ++transformClock_;
+        if (restingBelow_ > 0)
+            wakeRestingBelow();
         if (watchedBelow_ > 0)
             notePlaced();
     }
     void notePlaced();
     void countWatch(int change);
+    void wakeRestingBelow();
+    void countResting(int change);
     /// The latest change on the way from this object up to the root (versions only grow). Inline: the
     /// physics sync, resting props and every cached placement ask it, most of them of objects that did not
     /// move.
@@ -145,6 +149,7 @@ class GameObject final : public Object {
     Scene* scene_;
     std::uint32_t watches_ = 0;      // watchPlacement calls not undone
     std::uint32_t watchedBelow_ = 0; // the watches of this object and of all below it
+    std::uint32_t restingBelow_ = 0; // behaviours resting until placed, on this object and all below it
     std::uint64_t notedInLook_ = 0;  // the scene's look at placed objects (`takePlaced`) that lists it
     bool activeSelf_ = true;
     bool destroyPending_ = false;

@@ -129,6 +129,9 @@ class Scene {
     void addRoot(GameObject* o);
     void removeRoot(GameObject* o);
     void registerLive(Behaviour& b, bool live);
+    void rest(Behaviour& b);
+    void wakeResting(GameObject& placed);
+    void gatherResting(GameObject& o);
     void runStarts();
     void runTicks();
     void runLateTicks();
@@ -170,6 +173,7 @@ class Scene {
 
     // Behaviours in the order they became live; removed entries are nulled and compacted after a phase.
     std::vector<Behaviour*> tickers_;
+    std::vector<Behaviour*> waking_; // Scratch of `wakeResting`.
     std::vector<Behaviour*> lateTickers_;
     std::vector<Behaviour*> startQueue_;
 
