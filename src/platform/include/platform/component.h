@@ -78,7 +78,8 @@ class Behaviour : public Component {
 
     /// Leaves the ticks until code places the object or one above it, or the behaviour is switched off and
     /// on again: for a behaviour whose tick only waits for its object to move (a coin lying in a pile), so
-    /// that it costs a frame nothing meanwhile. It ticks again from the frame after that placement.
+    /// that it costs a frame nothing meanwhile. It ticks again in the first tick loop that begins after that
+    /// placement.
     void restUntilPlaced();
 
   protected:
