@@ -118,6 +118,48 @@ TEST(PhysicsWorld, KinematicBodyCarriedThroughAColliderEntersOnceAndExitsOnce) {
     }
 }
 
+// A trigger without a body that stands still with nothing in it leaves Bullet's world (a coin lying in a
+// pile); whatever reaches it, or moving or switching it, meets it as before.
+TEST(PhysicsWorld, StillTriggerIsMetAsBeforeByWhatReachesItOrWhenMovedOrSwitched) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, ColliderId zone, BodyId mover, BodyId piece)> act;
+        std::vector<std::string> events;
+    };
+    const Case kCases[] = {
+        {"moved onto a mover",
+         [](Scene& s, ColliderId zone, BodyId, BodyId) {
+             s.world.setColliderPose(zone, at({5, 0.5f, 0}));
+         },
+         {"TriggerEnter zone mover"}},
+        {"switched off and on over a mover",
+         [](Scene& s, ColliderId zone, BodyId, BodyId) {
+             s.world.setColliderEnabled(zone, false);
+             s.world.setColliderPose(zone, at({5, 0.5f, 0}));
+             s.world.setColliderEnabled(zone, true);
+         },
+         {"TriggerEnter zone mover"}},
+        {"a piece falling through it",
+         [](Scene& s, ColliderId, BodyId, BodyId piece) {
+             s.world.setBodyPose(piece, at({0, 3, 0}));
+         },
+         {"ContactExit ground piece", "TriggerEnter zone piece", "ContactEnter ground piece"}},
+        {"removed", [](Scene& s, ColliderId zone, BodyId, BodyId) { s.world.removeCollider(zone); }, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.addStatic("ground", box({10, 0.5f, 10}), {0, -0.5f, 0});
+        const ColliderId zone = s.addStatic("zone", box({0.5f, 0.5f, 0.5f}), {0, 0.5f, 0}, true);
+        const BodyId mover = s.addMover("mover", sphere(0.2f), {5, 0.5f, 0});
+        const BodyId piece = s.world.addBody(BodyKind::Dynamic, 1, at({-5, 0.25f, 0}));
+        s.add("piece", {.shape = box({0.25f, 0.25f, 0.25f}), .body = piece});
+        ASSERT_THAT(s.run(60), ElementsAre("ContactEnter ground piece"));
+        c.act(s, zone, mover, piece);
+        EXPECT_EQ(s.run(90), c.events);
+    }
+}
+
 TEST(PhysicsWorld, ShapesTouchUpToAMillimetreApart) {
     const float kRoot2 = std::sqrt(2.0f);
     const auto turned = [](float degrees, glm::vec3 axis) {

@@ -60,6 +60,9 @@ constexpr btScalar kSleepDelay = 0.5f; // [Units: s]
 constexpr btScalar kRestlessWindow = 2.0f; // [Units: s]
 constexpr btScalar kRestlessDrift = 0.05f; // [Units: m]
 constexpr int kRestlessSamples = 8;        // Positions kept over a window, one at each eighth of it.
+// A trigger without a body that has stood still this many steps with no pair left is parked (`listToPark`):
+// by then Bullet holds it in its exact bounds, and its next move makes Bullet look for its pairs again.
+constexpr std::uint64_t kStillBeforeParking = 3;
 // A body placed by code that its first step finds deeper than this inside a frozen body is frozen at once,
 // where it was placed. An animal's dung point lies inside the pile the animal stands in once the pile is
 // taller than it: the new piece, pressed among pieces that do not give, would only be shoved back and forth
@@ -166,8 +169,12 @@ struct PhysicsWorld::Impl final : BoundsListener {
         // listed at both of its colliders, which a settled piece has a few of.
         std::pmr::vector<ColliderId> restingWith{&recyclingHeap()};
         LocalFrame local; // Of `place`.
+        // A trigger without a body parks like a frozen body (`parkTrigger`): listed to be parked, or parked.
+        bool parkCandidate = false;
+        btDbvtNode* parkedLeaf = nullptr;
 
         bool solid() const { return !desc.trigger; }
+        bool parksAlone() const { return desc.trigger && !desc.body; }
     };
     struct Body {
         BodyKind kind = BodyKind::Kinematic;
@@ -314,7 +321,8 @@ struct PhysicsWorld::Impl final : BoundsListener {
         settling.reserve(kTouchingPairRoom);
         events.reserve(kTouchingPairRoom);
         sweepBlockers.reserve(kTouchingPairRoom);
-        for (std::vector<std::uint32_t>* slots : {&thawing, &unsettled, &parkable, &reached, &nearby})
+        for (std::vector<std::uint32_t>* slots :
+             {&thawing, &unsettled, &parkable, &reached, &nearby, &parkableTriggers, &reachedTriggers})
             slots->reserve(kBodyRoom);
         rejoined.reserve(kTouchingPairRoom);
         stepped.reserve(kBodyRoom);
@@ -374,6 +382,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         c.placedInStep = stepCount;
         if (c.object->getBroadphaseHandle() != nullptr) // the step updates only dynamic bodies' bounds
             updateBounds(c);
+        listToPark(c);
         if (!c.restingWith.empty())
             returnRestingPairs(idOf(c), true);
     }
@@ -436,6 +445,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         // A kinematic object's velocity is its move since the last step: it starts still.
         c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
         world.addRigidBody(c.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        listToPark(c);
     }
 
     /// Rebuilds a dynamic body's simulated shape, mass properties and filter layers from its colliders.
@@ -622,6 +632,62 @@ struct PhysicsWorld::Impl final : BoundsListener {
             park(b);
             return true;
         });
+        std::erase_if(parkableTriggers, [this](std::uint32_t index) {
+            Collider& c = colliders.at(index);
+            if (!c.parkCandidate || c.parkedLeaf)
+                return true;                                  // switched off, or listed twice
+            if (c.object->getBroadphaseHandle() == nullptr) { // out of the world (the layers refiled)
+                c.parkCandidate = false;
+                return true;
+            }
+            if (c.placedInStep + kStillBeforeParking > stepCount || c.object->getUserIndex3() > 0)
+                return false;
+            parkTrigger(c);
+            return true;
+        });
+    }
+
+    /// Lists a trigger without a body to be parked once it stands still with no pair left in Bullet's cache:
+    /// a coin lying in a pile is met only by the keeper who collects it, and Bullet's walks over every object
+    /// of its world (islands, activation, bounds) would meet hundreds of them at every step.
+    void listToPark(Collider& c) {
+        if (!c.parksAlone() || c.parkCandidate || !c.enabled || c.object->getBroadphaseHandle() == nullptr)
+            return;
+        c.parkCandidate = true;
+        parkableTriggers.push_back(idOf(c).index);
+    }
+    /// Takes a trigger without a body out of Bullet's world into `parkedTriggers`, under the bounds the
+    /// broadphase held for it. A touching pair it had is listed at both colliders, as for any resting pair.
+    void parkTrigger(Collider& c) {
+        const btBroadphaseProxy& proxy = *c.object->getBroadphaseHandle();
+        c.parkedLeaf = parkedTriggers.insert(btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax), nullptr);
+        c.parkedLeaf->dataAsInt = static_cast<int>(idOf(c).index);
+        parkedTriggerLayers |= layerBit(c.desc.layer);
+        c.parkCandidate = false;
+        world.removeRigidBody(c.object.get());
+    }
+    /// Puts a parked trigger back into Bullet's world; it parks again once it stands still with no pair.
+    void unparkTrigger(Collider& c) {
+        parkedTriggers.remove(c.parkedLeaf);
+        if (!parkedTriggers.m_root)
+            parkedTriggerLayers = 0;
+        c.parkedLeaf = nullptr;
+        world.addRigidBody(c.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        listToPark(c);
+    }
+    /// Unparks the parked triggers within `volume` that pair with `reacher`, a collider of a body (a trigger
+    /// without a body pairs with nothing else).
+    void unparkTriggersReached(const btDbvtVolume& volume, const Collider& reacher) {
+        if (!parkedTriggers.m_root || (layerMasks[reacher.desc.layer] & parkedTriggerLayers) == 0)
+            return;
+        reachedTriggers.clear();
+        ParkedReached gather(reachedTriggers);
+        parkedTriggers.collideTV(parkedTriggers.m_root, volume, gather);
+        for (std::uint32_t index : reachedTriggers) {
+            Collider& c = colliders.at(index);
+            if (layersCollide(c.desc.layer, reacher.desc.layer))
+                unparkTrigger(c);
+        }
     }
 
     /// Takes a frozen body and its enabled colliders out of Bullet's world into `parked`, under the bounds
@@ -699,8 +765,12 @@ struct PhysicsWorld::Impl final : BoundsListener {
         const bool frozen = object.getUserIndex2() == kColliderTag
                                 ? colliders.at(index).desc.body && onFrozenBody(colliders.at(index))
                                 : object.isStaticObject();
-        if (!frozen)
-            unparkReached(btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax), object);
+        if (frozen)
+            return;
+        const btDbvtVolume volume = btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax);
+        unparkReached(volume, object);
+        if (object.getUserIndex2() == kColliderTag && colliders.at(index).desc.body)
+            unparkTriggersReached(volume, colliders.at(index));
     }
     /// Objects moved by code (walking visitors, the keeper) go on the way they went: widened two half sizes
     /// ahead, they are refiled at few steps. A dynamic body tumbles and jitters: widened ahead, a piece
@@ -740,7 +810,13 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (object.getBroadphaseHandle() != nullptr)
             world.removeRigidBody(&object);
     }
-    void leave(Collider& c) { leave(*c.object); }
+    void leave(Collider& c) {
+        if (c.parkedLeaf) {
+            parkedTriggers.remove(c.parkedLeaf);
+            c.parkedLeaf = nullptr;
+        }
+        leave(*c.object);
+    }
     void leave(Body& b) {
         if (b.parkedLeaf) {
             parked.remove(b.parkedLeaf);
@@ -1333,6 +1409,10 @@ struct PhysicsWorld::Impl final : BoundsListener {
     std::vector<std::uint32_t> reached;  // Scratch of `unparkReached`.
     std::vector<std::uint32_t> nearby;   // Scratch of `wakeDynamicBodiesAround`.
     std::vector<Pair> rejoined;          // Scratch of `keepRejoinedTouching`.
+    btDbvt parkedTriggers;               // Parked triggers' bounds; leaf data: the collider's slot.
+    std::uint32_t parkedTriggerLayers = 0;       // What has been parked there since it was last empty.
+    std::vector<std::uint32_t> parkableTriggers; // Triggers without a body to be parked (`listToPark`).
+    std::vector<std::uint32_t> reachedTriggers;  // Scratch of `unparkTriggersReached`.
 };
 
 PhysicsWorld::PhysicsWorld() {
@@ -1476,12 +1556,15 @@ void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
     }
     if (c.desc.body && w.bodyOf(c).parkedLeaf)
         w.unpark(w.bodyOf(c));
+    if (c.parkedLeaf)
+        w.unparkTrigger(c);
     c.enabled = enabled;
     if (enabled) {
         w.addToWorld(c);
     } else {
         w.world.removeRigidBody(c.object.get());
         w.dropPairsOf(id);
+        c.parkCandidate = false;
     }
     if (c.solid()) {
         if (w.onDynamicBody(c)) {
@@ -1498,6 +1581,8 @@ void PhysicsWorld::setColliderPose(ColliderId id, const Pose& world) {
     if (c.desc.localPose == world) {
         return;
     }
+    if (c.parkedLeaf)
+        w.unparkTrigger(c);
     btVector3 previousLo, previousHi;
     c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), previousLo, previousHi);
     c.desc.localPose = world;
@@ -1560,6 +1645,10 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
     w.bodies.forEach([&w](Impl::Body& body, BodyId) {
         if (body.parkedLeaf)
             w.unpark(body);
+    });
+    w.colliders.forEach([&w](Impl::Collider& c, ColliderId) {
+        if (c.parkedLeaf)
+            w.unparkTrigger(c);
     });
     w.colliders.forEach([&w](Impl::Collider& c, ColliderId id) {
         if (c.enabled) {
