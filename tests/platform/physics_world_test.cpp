@@ -127,6 +127,11 @@ TEST(PhysicsWorld, StillTriggerIsMetAsBeforeByWhatReachesItOrWhenMovedOrSwitched
         std::vector<std::string> events;
     };
     const Case kCases[] = {
+        {"a mover coming in",
+         [](Scene& s, ColliderId, BodyId mover, BodyId) {
+             s.world.setBodyPose(mover, at({0.3f, 0.5f, 0}));
+         },
+         {"TriggerEnter zone mover"}},
         {"moved onto a mover",
          [](Scene& s, ColliderId zone, BodyId, BodyId) {
              s.world.setColliderPose(zone, at({5, 0.5f, 0}));
@@ -154,7 +159,7 @@ TEST(PhysicsWorld, StillTriggerIsMetAsBeforeByWhatReachesItOrWhenMovedOrSwitched
         const BodyId mover = s.addMover("mover", sphere(0.2f), {5, 0.5f, 0});
         const BodyId piece = s.world.addBody(BodyKind::Dynamic, 1, at({-5, 0.25f, 0}));
         s.add("piece", {.shape = box({0.25f, 0.25f, 0.25f}), .body = piece});
-        ASSERT_THAT(s.run(60), ElementsAre("ContactEnter ground piece"));
+        ASSERT_THAT(s.run(90), ElementsAre("ContactEnter ground piece")); // the zone has left the world
         c.act(s, zone, mover, piece);
         EXPECT_EQ(s.run(90), c.events);
     }

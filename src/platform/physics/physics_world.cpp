@@ -60,9 +60,11 @@ constexpr btScalar kSleepDelay = 0.5f; // [Units: s]
 constexpr btScalar kRestlessWindow = 2.0f; // [Units: s]
 constexpr btScalar kRestlessDrift = 0.05f; // [Units: m]
 constexpr int kRestlessSamples = 8;        // Positions kept over a window, one at each eighth of it.
-// A trigger without a body that has stood still this many steps with no pair left is parked (`listToPark`):
-// by then Bullet holds it in its exact bounds, and its next move makes Bullet look for its pairs again.
-constexpr std::uint64_t kStillBeforeParking = 3;
+// A trigger without a body that has stood still with no pair for this many steps is parked (`listToPark`): a
+// second, so that a zone visitors keep walking through stays in the world, where Bullet keeps its pairs,
+// while a coin lying in a pile for minutes leaves it. (Three steps would do for Bullet: by then it holds the
+// trigger in its exact bounds, and its next move makes Bullet look for its pairs again.)
+constexpr std::uint64_t kStillBeforeParking = 60;
 // A body placed by code that its first step finds deeper than this inside a frozen body is frozen at once,
 // where it was placed. An animal's dung point lies inside the pile the animal stands in once the pile is
 // taller than it: the new piece, pressed among pieces that do not give, would only be shoved back and forth
@@ -171,6 +173,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         LocalFrame local; // Of `place`.
         // A trigger without a body parks like a frozen body (`parkTrigger`): listed to be parked, or parked.
         bool parkCandidate = false;
+        std::uint64_t pairedInStep = 0; // The last step after which a listed one still had a pair.
         btDbvtNode* parkedLeaf = nullptr;
 
         bool solid() const { return !desc.trigger; }
@@ -640,7 +643,9 @@ struct PhysicsWorld::Impl final : BoundsListener {
                 c.parkCandidate = false;
                 return true;
             }
-            if (c.placedInStep + kStillBeforeParking > stepCount || c.object->getUserIndex3() > 0)
+            if (c.object->getUserIndex3() > 0)
+                c.pairedInStep = stepCount;
+            if (std::max(c.placedInStep, c.pairedInStep) + kStillBeforeParking > stepCount)
                 return false;
             parkTrigger(c);
             return true;
@@ -672,6 +677,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (!parkedTriggers.m_root)
             parkedTriggerLayers = 0;
         c.parkedLeaf = nullptr;
+        c.pairedInStep = stepCount; // brought back for a pair
         world.addRigidBody(c.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         listToPark(c);
     }
