@@ -283,14 +283,22 @@ struct PhysicsWorld::Impl final : BoundsListener {
         std::uint32_t solid = 0;        // ...their bodies' `solidLayers`...
         std::uint32_t collidesWith = 0; // ...and their bodies' `collidesWith`.
     };
-    /// Gathers the parked bodies whose bounds a box reaches.
-    struct ParkedReached final : btDbvt::ICollide {
-        explicit ParkedReached(std::vector<std::uint32_t>& found) : found(found) {}
-        void Process(const btDbvtNode* leaf) override {
-            found.push_back(static_cast<std::uint32_t>(leaf->dataAsInt));
-        }
-        std::vector<std::uint32_t>& found;
-    };
+    /// Appends to `found` the slots held by the leaves of a tree of parked objects (bodies or triggers)
+    /// whose bounds `volume` reaches.
+    static void gatherParked(const btDbvt& tree, const btDbvtVolume& volume,
+                             std::vector<std::uint32_t>& found) {
+        struct Gather final : btDbvt::ICollide {
+            explicit Gather(std::vector<std::uint32_t>& found) : found(found) {}
+            void Process(const btDbvtNode* leaf) override {
+                found.push_back(static_cast<std::uint32_t>(leaf->dataAsInt));
+            }
+            std::vector<std::uint32_t>& found;
+        };
+        if (!tree.m_root)
+            return;
+        Gather gather(found);
+        tree.collideTV(tree.m_root, volume, gather);
+    }
     struct Hit {
         btScalar fraction = 1;
         btVector3 normal{0, 0, 0}; // From the surface hit towards the mover.
@@ -687,8 +695,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (!parkedTriggers.m_root || (layerMasks[reacher.desc.layer] & parkedTriggerLayers) == 0)
             return;
         reachedTriggers.clear();
-        ParkedReached gather(reachedTriggers);
-        parkedTriggers.collideTV(parkedTriggers.m_root, volume, gather);
+        gatherParked(parkedTriggers, volume, reachedTriggers);
         for (std::uint32_t index : reachedTriggers) {
             Collider& c = colliders.at(index);
             if (layersCollide(c.desc.layer, reacher.desc.layer))
@@ -738,8 +745,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (!parked.m_root || !mayPairWithParked(reacher))
             return;
         reached.clear();
-        ParkedReached gather(reached);
-        parked.collideTV(parked.m_root, volume, gather);
+        gatherParked(parked, volume, reached);
         for (std::uint32_t index : reached) {
             Body& b = bodies.at(index);
             bool pairs = shouldPair(reacher, *b.rigid);
@@ -871,10 +877,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
         nearby.assign(unsettled.begin(), unsettled.end());
         FrozenWithin frozen(nearby);
         broadphase.aabbTest(lo, hi, frozen);
-        if (parked.m_root) {
-            ParkedReached gather(nearby);
-            parked.collideTV(parked.m_root, btDbvtVolume::FromMM(lo, hi), gather);
-        }
+        gatherParked(parked, btDbvtVolume::FromMM(lo, hi), nearby);
         std::sort(nearby.begin(), nearby.end());
         nearby.erase(std::unique(nearby.begin(), nearby.end()), nearby.end());
         for (std::uint32_t slot : nearby) {
