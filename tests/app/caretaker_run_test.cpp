@@ -60,7 +60,7 @@ TEST(CaretakerRun, SpaceClearsTheDirtyCageAndTheCaretakerStopsAtItsSpot) {
     // A seed whose animals drop nothing onto the caretaker at its spot in those 150 s: a piece landing on it
     // there would set it cleaning again, as it should.
     const test::ProgramRun run = test::runProgram(
-        {"--headless", "--seed", "4", "--script", script.string(), "--data-dir", data.string()}, dir.path());
+        {"--headless", "--seed", "3", "--script", script.string(), "--data-dir", data.string()}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
 
     const std::vector<std::string> lines = caretakerLines(run.out);

@@ -16,8 +16,11 @@
 namespace tz {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 ShapeDesc box(glm::vec3 halfExtents) {
     return {.kind = ShapeKind::Box, .halfExtents = halfExtents};
@@ -607,20 +610,24 @@ TEST(PhysicsWorld, PieceThatCannotComeToRestAmongFrozenPiecesIsFrozenWhereItStan
 }
 
 // A piece made or teleported deep inside a frozen one (an animal's dung point inside the pile it stands in)
-// is frozen where it stands by its first step. One that only touches a frozen piece, or lies deep inside
-// something that is not a frozen piece (the ground), is left to the solver.
+// is frozen where it stands by its first step, whether or not its box lies about its origin; the parked piece
+// it is made in stays parked, touched as frozen pieces touch each other, without events. One that only
+// touches a frozen piece, or lies deep inside something that is not a frozen piece (the ground), is left to
+// the solver.
 TEST(PhysicsWorld, PiecePlacedDeepInsideAFrozenPieceIsFrozenAtOnce) {
     struct Case {
         const char* name;
         glm::vec3 start;
+        glm::vec3 center; // of the piece's box, from its origin
         bool teleported;
         bool frozenAtOnce;
     };
     const Case kCases[] = {
-        {"made deep inside", {0.1f, 0.2f, 0}, false, true},
-        {"teleported deep inside", {0.1f, 0.2f, 0}, true, true},
-        {"made touching it from above", {0.1f, 0.74f, 0}, false, false},
-        {"made deep inside the ground beside it", {2, -0.1f, 0}, false, false},
+        {"made deep inside", {0.1f, 0.2f, 0}, {}, false, true},
+        {"made deep inside, its box above its origin", {0.1f, -0.05f, 0}, {0, 0.25f, 0}, false, true},
+        {"teleported deep inside", {0.1f, 0.2f, 0}, {}, true, true},
+        {"made touching it from above", {0.1f, 0.74f, 0}, {}, false, false},
+        {"made deep inside the ground beside it", {2, -0.1f, 0}, {}, false, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -632,16 +639,17 @@ TEST(PhysicsWorld, PiecePlacedDeepInsideAFrozenPieceIsFrozenAtOnce) {
         ASSERT_FALSE(s.world.bodyMoving(below));
         const BodyId piece =
             s.world.addBody(BodyKind::Dynamic, 1, at(c.teleported ? glm::vec3{5, 3, 0} : c.start));
-        s.add("piece", {.shape = box({0.25f, 0.25f, 0.25f}), .body = piece});
+        s.add("piece", {.shape = box({0.25f, 0.25f, 0.25f}), .center = c.center, .body = piece});
         if (c.teleported) {
             s.run(10);
             s.world.setBodyPose(piece, at(c.start));
             s.world.setBodyVelocity(piece, {});
         }
-        s.run();
+        const std::vector<std::string> events = s.run();
         EXPECT_EQ(s.world.bodyMoving(piece), !c.frozenAtOnce);
         if (c.frozenAtOnce) {
             EXPECT_LT(glm::distance(s.world.bodyPose(piece).position, c.start), 0.02f);
+            EXPECT_THAT(events, Not(Contains(HasSubstr("below")))) << "the parked piece stays parked";
         }
         s.run(180);
         EXPECT_FALSE(s.world.bodyMoving(piece));
@@ -667,7 +675,7 @@ TEST(PhysicsWorld, ThawedPiecePushedIntoAFrozenNeighbourTouchesIt) {
     s.addStatic("zone", box({0.1f, 0.1f, 0.1f}), {0, 0.25f, 0.7f}, true); // brings `side` back, still frozen
     EXPECT_THAT(s.run(), ElementsAre("TriggerEnter side zone"));
     s.world.setBodyVelocity(piece, {0, 0, 1.5f});
-    EXPECT_THAT(s.run(6), ::testing::Contains("ContactEnter side piece"));
+    EXPECT_THAT(s.run(6), Contains("ContactEnter side piece"));
 }
 
 // Falling from height or rolling freely, a piece moves far more than that and is not frozen early.

@@ -332,8 +332,8 @@ struct PhysicsWorld::Impl final : BoundsListener {
         settling.reserve(kTouchingPairRoom);
         events.reserve(kTouchingPairRoom);
         sweepBlockers.reserve(kTouchingPairRoom);
-        for (std::vector<std::uint32_t>* slots :
-             {&thawing, &unsettled, &parkable, &reached, &nearby, &parkableTriggers, &reachedTriggers})
+        for (std::vector<std::uint32_t>* slots : {&thawing, &unsettled, &parkable, &reached, &reachedInside,
+                                                  &nearby, &parkableTriggers, &reachedTriggers})
             slots->reserve(kBodyRoom);
         rejoined.reserve(kTouchingPairRoom);
         stepped.reserve(kBodyRoom);
@@ -492,6 +492,8 @@ struct PhysicsWorld::Impl final : BoundsListener {
             simulated.setOrigin(frame(b.massCentre));
             b.rigid->setWorldTransform(simulated);
             b.rigid->setInterpolationWorldTransform(simulated);
+            if (b.placedByCode)
+                b.placedAt = simulated;
             const btVector3 shift = frame.getBasis() * (b.massCentre - previousCentre);
             b.rigid->setLinearVelocity(b.rigid->getLinearVelocity() +
                                        b.rigid->getAngularVelocity().cross(shift));
@@ -580,7 +582,40 @@ struct PhysicsWorld::Impl final : BoundsListener {
     void notePlacedByCode(Body& b) {
         b.placedByCode = true;
         b.placedAt = b.rigid->getWorldTransform();
+        b.placedInside = false;
         anyPlacedByCode = true;
+    }
+    /// Whether a body placed by code lies deeper than kPlacedInside inside one of the parked bodies that
+    /// `volume`, the bounds of the body or of one of its colliders, reaches; marks it so. Such a body settles
+    /// in its first step where it was placed, and the pile it was made in stays parked: brought back, every
+    /// piece the new one reaches would be filed into Bullet's world, paired, and parked again.
+    bool placedInsideParked(Body& b, const btDbvtVolume& volume) {
+        if (b.placedInside)
+            return true;
+        if (!parked.m_root || b.rigid->getCollisionShape() == &emptyShape)
+            return false;
+        reachedInside.clear();
+        gatherParked(parked, volume, reachedInside);
+        struct Depth final : btCollisionWorld::ContactResultCallback {
+            btScalar deepest = 0;
+            btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
+                deepest = std::min(deepest, point.getDistance());
+                return 0;
+            }
+        };
+        for (std::uint32_t index : reachedInside) {
+            btRigidBody& other = *bodies.at(index).rigid;
+            if (!shouldPair(*b.rigid, other))
+                continue;
+            Depth depth;
+            world.contactPairTest(b.rigid.get(), &other, depth);
+            if (depth.deepest < -kPlacedInside) {
+                b.placedInside = true;
+                return true;
+            }
+        }
+        return false;
     }
     /// Marks the bodies placed by code before this step that the step found deeper than kPlacedInside inside
     /// a frozen body. Only steps after a placement look at the contacts, and only at those between two
@@ -780,7 +815,12 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (frozen)
             return;
         const btDbvtVolume volume = btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax);
-        unparkReached(volume, object);
+        Body* placed = object.getUserIndex2() == kColliderTag
+                           ? (colliders.at(index).desc.body ? &bodyOf(colliders.at(index)) : nullptr)
+                           : &bodies.at(index);
+        if (placed == nullptr || !placed->rigid || !placed->placedByCode ||
+            !placedInsideParked(*placed, volume))
+            unparkReached(volume, object);
         if (object.getUserIndex2() == kColliderTag && colliders.at(index).desc.body)
             unparkTriggersReached(volume, colliders.at(index));
     }
@@ -1416,9 +1456,10 @@ struct PhysicsWorld::Impl final : BoundsListener {
     ParkedLayers parkedLayers;                  // What has been parked since `parked` was last empty.
     std::vector<std::uint32_t> parkable; // Frozen bodies in the world, to be parked once their pairs settle.
     std::vector<std::uint32_t> reached;  // Scratch of `unparkReached`.
-    std::vector<std::uint32_t> nearby;   // Scratch of `wakeDynamicBodiesAround`.
-    std::vector<Pair> rejoined;          // Scratch of `keepRejoinedTouching`.
-    btDbvt parkedTriggers;               // Parked triggers' bounds; leaf data: the collider's slot.
+    std::vector<std::uint32_t> reachedInside;    // Scratch of `placedInsideParked`.
+    std::vector<std::uint32_t> nearby;           // Scratch of `wakeDynamicBodiesAround`.
+    std::vector<Pair> rejoined;                  // Scratch of `keepRejoinedTouching`.
+    btDbvt parkedTriggers;                       // Parked triggers' bounds; leaf data: the collider's slot.
     std::uint32_t parkedTriggerLayers = 0;       // What has been parked there since it was last empty.
     std::vector<std::uint32_t> parkableTriggers; // Triggers without a body to be parked (`listToPark`).
     std::vector<std::uint32_t> reachedTriggers;  // Scratch of `unparkTriggersReached`.
@@ -1608,9 +1649,9 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
     if (body.rigid) {
         body.rigid->setWorldTransform(toBt(pose) * btTransform(btQuaternion::getIdentity(), body.massCentre));
         body.rigid->setInterpolationWorldTransform(body.rigid->getWorldTransform());
+        w.notePlacedByCode(body); // before a thaw files it anew (`placedInsideParked`)
         w.wake(body);
         Impl::restartRestlessWindow(body); // placed by code: its drift counts from here
-        w.notePlacedByCode(body);
     }
     w.placeColliders(body);
 }

@@ -60,7 +60,9 @@ struct PairEvent {
 /// to rest (pressed between settled bodies that do not give) settles anyway: a dynamic body that has drifted
 /// less than 5 cm over the last two seconds awake (judged at every quarter second, from two seconds after it
 /// woke or was placed) settles where it stands. A dynamic body placed (added or given a pose) more than 10 cm
-/// deep inside a settled dynamic body settles at once, where it was placed, in the step after.
+/// deep inside a settled dynamic body settles at once, where it was placed, in the step after; its contacts
+/// with settled bodies that came to rest a while before may raise no events, as settled bodies' colliders
+/// touch as they did when the later of them settled.
 /// Meant for small props on flat ground: a body tossed up to come back down where it left within those two
 /// seconds would settle in mid-flight.
 class PhysicsWorld {
