@@ -173,6 +173,30 @@ TEST_F(PhysicsSceneTest, BodyWalkingThroughATriggerEntersOnceAndExitsOnceOnBothS
     }
 }
 
+// A collider without a body stands where code last placed its object, or an object above it.
+TEST_F(PhysicsSceneTest, ColliderWithoutABodyFollowsItsObjectWhenCodePlacesItOrAnObjectAboveIt) {
+    for (const char* moved : {"zone", "holder"}) {
+        SCOPED_TRACE(moved);
+        heard().clear();
+        start({{"objects",
+                {object("mover", {0, 0, 0}, {kinematic(), sphere(0.4f, {0, 1, 0}), probe()}),
+                 object("holder", {0, 0, 0}, json::array(),
+                        {object("zone", {5, 1.5f, 0}, {box({3, 3, 3}, {}, true), probe()})})}}});
+        f.run(0.5f);
+        ASSERT_THAT(heardWith("zone"), IsEmpty());
+        GameObject& o = f.object(moved);
+        o.setPosition(o.position() - glm::vec3(5, 0, 0));
+        f.run(0.1f);
+        EXPECT_THAT(heardWith("zone"),
+                    UnorderedElementsAre("zone triggerEnter mover", "mover triggerEnter zone"));
+        heard().clear();
+        o.setPosition(o.position() + glm::vec3(5, 0, 0));
+        f.run(0.1f);
+        EXPECT_THAT(heardWith("zone"),
+                    UnorderedElementsAre("zone triggerExit mover", "mover triggerExit zone"));
+    }
+}
+
 TEST_F(PhysicsSceneTest, ChildColliderEventsReachTheBehavioursOfItsObjectAndOfItsBodysOwner) {
     // The keeper walks forward until its vacuum volume (a child trigger 0.5 to 1.5 m in front) touches a
     // dung piece, which its own capsule never reaches, then walks back.

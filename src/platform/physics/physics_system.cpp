@@ -23,7 +23,7 @@ Pose worldPose(const GameObject& o) {
 PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(scene) {
     // The world's room (physics_world.h) for the tables that follow its colliders, bodies and events.
     colliders_.reserve(kColliderRoom);
-    statics_.reserve(kColliderRoom);
+    followed_.reserve(kColliderRoom + kBodyRoom);
     bodies_.reserve(kBodyRoom);
     kinematic_.reserve(kBodyRoom);
     bodyEntryOfSlot_.reserve(kBodyRoom);
@@ -97,7 +97,23 @@ void PhysicsSystem::attachNow(Collider& collider) {
     collider.id_ = world_.addCollider(desc);
     colliders_[collider.id_] = {&o, owner, &collider};
     if (!owner)
-        statics_.push_back({&collider, o.placementVersion()});
+        follow(o, {.body = {}, .collider = &collider, .pushed = o.placementVersion()});
+}
+
+void PhysicsSystem::follow(GameObject& object, Followed followed) {
+    object.watchPlacement();
+    followed_.emplace(&object, followed);
+}
+
+void PhysicsSystem::unfollow(const GameObject& object, const Followed& followed) {
+    const auto [first, last] = followed_.equal_range(&object);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.body == followed.body && it->second.collider == followed.collider) {
+            followed_.erase(it);
+            const_cast<GameObject&>(object).unwatchPlacement();
+            return;
+        }
+    }
 }
 
 void PhysicsSystem::detach(Collider& collider) {
@@ -105,9 +121,9 @@ void PhysicsSystem::detach(Collider& collider) {
     if (!collider.id_)
         return;
     world_.removeCollider(collider.id_);
+    if (const auto entry = colliders_.find(collider.id_); !entry->second.owner)
+        unfollow(*collider.gameObject(), {.body = {}, .collider = &collider});
     colliders_.erase(collider.id_);
-    if (!ending_)
-        std::erase_if(statics_, [&](const StaticEntry& s) { return s.collider == &collider; });
     collider.id_ = {};
 }
 
@@ -142,7 +158,7 @@ void PhysicsSystem::attach(Rigidbody& body) {
         kinematic_.push_back(body.id_);
     } else {
         bodies_.back().writtenVersion = o.placementVersion(); // it starts where its object stands
-        o.watchPlacement();
+        follow(o, {.body = body.id_, .collider = nullptr});
     }
     rebind(o);
 }
@@ -160,17 +176,15 @@ void PhysicsSystem::detach(Rigidbody& body) {
     if (!body.id_)
         return;
     world_.removeBody(body.id_);
+    if (entryOf(body.id_).kind == BodyKind::Dynamic)
+        unfollow(*body.gameObject(), {.body = body.id_, .collider = nullptr});
     if (ending_) {
-        if (entryOf(body.id_).kind == BodyKind::Dynamic)
-            body.gameObject()->unwatchPlacement();
         body.id_ = {};
         return;
     }
     const auto gone = bodies_.begin() + bodyEntryOfSlot_[body.id_.index];
     if (gone->kind == BodyKind::Kinematic)
         std::erase(kinematic_, body.id_);
-    else
-        body.gameObject()->unwatchPlacement();
     const auto from = static_cast<std::size_t>(gone - bodies_.begin());
     bodies_.erase(gone);
     indexBodies(from);
@@ -230,18 +244,11 @@ void PhysicsSystem::step(float dt) {
         characters_[i]->move(world_, stick, dt);
     for (const BodyId id : kinematic_)
         followPlacement(entryOf(id));
-    // Dynamic bodies follow what code placed since the last step: a settled pile is not asked.
+    // Dynamic bodies and colliders without one follow what code placed since the last step: a settled pile
+    // and a fence are not asked.
     for (const Ref<GameObject>& placed : scene_.takePlaced())
         if (GameObject* o = placed.get())
             followPlacement(*o);
-    for (StaticEntry& s : statics_) {
-        const GameObject& o = *s.collider->gameObject();
-        const std::uint64_t version = o.placementVersion();
-        if (version == s.pushed)
-            continue;
-        s.pushed = version;
-        world_.setColliderPose(s.collider->id_, worldPose(o));
-    }
     world_.step(dt);
     // Only what the step simulated can have moved: a settled pile is not looked at.
     for (const BodyId id : world_.steppedBodies()) {
@@ -265,9 +272,18 @@ void PhysicsSystem::step(float dt) {
 }
 
 void PhysicsSystem::followPlacement(GameObject& o) {
-    if (o.watched())
-        if (const auto* rb = o.getComponent<Rigidbody>(); rb && rb->id_)
-            followPlacement(entryOf(rb->id_));
+    if (o.watched()) {
+        const auto [first, last] = followed_.equal_range(&o);
+        for (auto it = first; it != last; ++it) {
+            Followed& f = it->second;
+            if (f.body) {
+                followPlacement(entryOf(f.body));
+            } else if (const std::uint64_t version = o.placementVersion(); version != f.pushed) {
+                f.pushed = version;
+                world_.setColliderPose(f.collider->id_, worldPose(o));
+            }
+        }
+    }
     for (GameObject* child : o.children())
         if (child->watchedBelow())
             followPlacement(*child);

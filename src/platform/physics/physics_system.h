@@ -70,20 +70,26 @@ class PhysicsSystem final : public SceneService {
     /// Records where each entry of `bodies_` from `from` on stands (`bodyEntryOfSlot_`).
     void indexBodies(std::size_t from);
     BodyEntry& entryOf(BodyId body) { return bodies_[bodyEntryOfSlot_[body.index]]; }
-    /// A body follows its object placed by code: a kinematic one is pushed there, a dynamic one teleported.
-    /// For an object placed and the watched objects (with dynamic bodies) below it.
+    /// A body follows its object placed by code: a kinematic one is pushed there, a dynamic one teleported;
+    /// a collider without a body is moved there. For an object placed and the watched objects below it.
     void followPlacement(GameObject& placed);
     void followPlacement(BodyEntry& body);
 
     Scene& scene_;
     PhysicsWorld world_;
     std::pmr::unordered_map<ColliderId, Entry> colliders_{&recyclingHeap()};
-    struct StaticEntry {
-        Collider* collider;
-        /// The placement version last pushed to the world: a collider that stood still is not pushed again.
-        std::uint64_t pushed;
+    /// What the physics follows of a watched object (`GameObject::watchPlacement`) when code places it: its
+    /// dynamic body, or one of its colliders without a body. Only what code placed is looked at: a settled
+    /// pile, a fence or a coin lying still costs a step nothing.
+    struct Followed {
+        BodyId body;        ///< a dynamic body...
+        Collider* collider; ///< ...or a collider without one
+        /// The placement version last pushed to a collider: one placed back where it stood is not pushed.
+        std::uint64_t pushed = 0;
     };
-    std::vector<StaticEntry> statics_;
+    std::pmr::unordered_multimap<const GameObject*, Followed> followed_{&recyclingHeap()};
+    void follow(GameObject& object, Followed followed);
+    void unfollow(const GameObject& object, const Followed& followed);
     std::vector<BodyEntry> bodies_;
     std::vector<BodyId> kinematic_; ///< The kinematic bodies of `bodies_`.
     /// The place in `bodies_` of each body, by its slot in the world (`BodyId::index`).
