@@ -157,6 +157,7 @@ struct PhysicsWorld::Impl final : BoundsListener {
     /// while the collider's local pose stays the same.
     struct LocalFrame {
         Pose pose;
+        RotationMatrix basis; // of `pose`: a visitor's trigger, a collider without a body, mostly walks on
         btTransform frame = btTransform::getIdentity();
         bool turned = false; // the frame rotates the shape; otherwise it only shifts it
         bool known = false;  // `frame` is that of `pose`
@@ -404,7 +405,9 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (!local.known || !(local.pose == c.desc.localPose)) {
             local.known = true;
             local.pose = c.desc.localPose;
-            local.frame = shapeFrame(c);
+            // `shapeFrame`, from the rotation's matrix kept while it stays the same.
+            const btTransform pose(local.basis.of(local.pose.rotation), toBt(local.pose.position));
+            local.frame = btTransform(pose.getBasis(), pose(toBt(c.desc.center)));
             local.turned = c.desc.localPose.rotation != glm::quat(1, 0, 0, 0);
         }
         if (!c.desc.body)
