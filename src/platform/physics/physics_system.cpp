@@ -105,12 +105,12 @@ void PhysicsSystem::follow(GameObject& object, Followed followed) {
     followed_.emplace(&object, followed);
 }
 
-void PhysicsSystem::unfollow(const GameObject& object, const Followed& followed) {
+void PhysicsSystem::unfollow(GameObject& object, const Followed& followed) {
     const auto [first, last] = followed_.equal_range(&object);
     for (auto it = first; it != last; ++it) {
         if (it->second.body == followed.body && it->second.collider == followed.collider) {
             followed_.erase(it);
-            const_cast<GameObject&>(object).unwatchPlacement();
+            object.unwatchPlacement();
             return;
         }
     }
@@ -121,8 +121,7 @@ void PhysicsSystem::detach(Collider& collider) {
     if (!collider.id_)
         return;
     world_.removeCollider(collider.id_);
-    if (const auto entry = colliders_.find(collider.id_); !entry->second.owner)
-        unfollow(*collider.gameObject(), {.body = {}, .collider = &collider});
+    unfollow(*collider.gameObject(), {.body = {}, .collider = &collider}); // if it had no body
     colliders_.erase(collider.id_);
     collider.id_ = {};
 }

@@ -89,7 +89,8 @@ class PhysicsSystem final : public SceneService {
     };
     std::pmr::unordered_multimap<const GameObject*, Followed> followed_{&recyclingHeap()};
     void follow(GameObject& object, Followed followed);
-    void unfollow(const GameObject& object, const Followed& followed);
+    /// Forgets `followed` of `object`, if it was followed.
+    void unfollow(GameObject& object, const Followed& followed);
     std::vector<BodyEntry> bodies_;
     std::vector<BodyId> kinematic_; ///< The kinematic bodies of `bodies_`.
     /// The place in `bodies_` of each body, by its slot in the world (`BodyId::index`).
