@@ -621,10 +621,12 @@ TEST(PhysicsWorld, PiecePlacedDeepInsideAFrozenPieceIsFrozenAtOnce) {
         glm::vec3 center; // of the piece's box, from its origin
         bool teleported;
         bool frozenAtOnce;
+        bool withSensor = false; // a trigger on the piece, which meets the parked piece as any trigger does
     };
     const Case kCases[] = {
         {"made deep inside", {0.1f, 0.2f, 0}, {}, false, true},
         {"made deep inside, its box above its origin", {0.1f, -0.05f, 0}, {0, 0.25f, 0}, false, true},
+        {"made deep inside with a trigger", {0.1f, 0.2f, 0}, {}, false, true, true},
         {"teleported deep inside", {0.1f, 0.2f, 0}, {}, true, true},
         {"made touching it from above", {0.1f, 0.74f, 0}, {}, false, false},
         {"made deep inside the ground beside it", {2, -0.1f, 0}, {}, false, false},
@@ -640,6 +642,8 @@ TEST(PhysicsWorld, PiecePlacedDeepInsideAFrozenPieceIsFrozenAtOnce) {
         const BodyId piece =
             s.world.addBody(BodyKind::Dynamic, 1, at(c.teleported ? glm::vec3{5, 3, 0} : c.start));
         s.add("piece", {.shape = box({0.25f, 0.25f, 0.25f}), .center = c.center, .body = piece});
+        if (c.withSensor)
+            s.add("sensor", {.shape = sphere(0.2f), .trigger = true, .body = piece});
         if (c.teleported) {
             s.run(10);
             s.world.setBodyPose(piece, at(c.start));
@@ -649,7 +653,10 @@ TEST(PhysicsWorld, PiecePlacedDeepInsideAFrozenPieceIsFrozenAtOnce) {
         EXPECT_EQ(s.world.bodyMoving(piece), !c.frozenAtOnce);
         if (c.frozenAtOnce) {
             EXPECT_LT(glm::distance(s.world.bodyPose(piece).position, c.start), 0.02f);
-            EXPECT_THAT(events, Not(Contains(HasSubstr("below")))) << "the parked piece stays parked";
+            if (c.withSensor)
+                EXPECT_THAT(events, Contains("TriggerEnter below sensor"));
+            else
+                EXPECT_THAT(events, Not(Contains(HasSubstr("below")))) << "the parked piece stays parked";
         }
         s.run(180);
         EXPECT_FALSE(s.world.bodyMoving(piece));

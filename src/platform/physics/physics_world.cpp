@@ -818,9 +818,12 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (frozen)
             return;
         const btDbvtVolume volume = btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax);
-        Body* placed = object.getUserIndex2() == kColliderTag
-                           ? (colliders.at(index).desc.body ? &bodyOf(colliders.at(index)) : nullptr)
-                           : &bodies.at(index);
+        // A body placed deep inside a parked one leaves the pile parked (`placedInsideParked`); a trigger of
+        // it still brings back what it reaches, and meets the pile as any trigger would.
+        Body* placed = object.getUserIndex2() != kColliderTag ? &bodies.at(index)
+                       : colliders.at(index).desc.body && colliders.at(index).solid()
+                           ? &bodyOf(colliders.at(index))
+                           : nullptr;
         if (placed == nullptr || !placed->rigid || !placed->placedByCode ||
             !placedInsideParked(*placed, volume))
             unparkReached(volume, object);
