@@ -611,9 +611,9 @@ TEST(PhysicsWorld, PieceThatCannotComeToRestAmongFrozenPiecesIsFrozenWhereItStan
 
 // A piece made or teleported deep inside a frozen one (an animal's dung point inside the pile it stands in)
 // is frozen where it stands by its first step, whether or not its box lies about its origin; the parked piece
-// it is made in stays parked, touched as frozen pieces touch each other, without events. One that only
-// touches a frozen piece, or lies deep inside something that is not a frozen piece (the ground), is left to
-// the solver.
+// it is made in stays parked, touched as frozen pieces touch each other, without events, though a trigger on
+// the new piece meets it as any trigger would. One that only touches a frozen piece, or lies deep inside
+// something that is not a frozen piece (the ground), is left to the solver.
 TEST(PhysicsWorld, PiecePlacedDeepInsideAFrozenPieceIsFrozenAtOnce) {
     struct Case {
         const char* name;
