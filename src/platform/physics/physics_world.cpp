@@ -65,7 +65,7 @@ constexpr int kRestlessSamples = 8;        // Positions kept over a window, one 
 // while a coin lying in a pile for minutes leaves it. (Three steps would do for Bullet: by then it holds the
 // trigger in its exact bounds, and its next move makes Bullet look for its pairs again.)
 constexpr std::uint64_t kStillBeforeParking = 60;
-// A body placed by code that its first step finds deeper than this inside a frozen body is frozen at once,
+// A body placed by code whose filed bounds find it deeper than this inside a frozen body is frozen at once,
 // where it was placed. An animal's dung point lies inside the pile the animal stands in once the pile is
 // taller than it: the new piece, pressed among pieces that do not give, would only be shoved back and forth
 // (and down through the ground) until the restless rule froze it two seconds later. A piece landing on a pile
@@ -202,9 +202,9 @@ struct PhysicsWorld::Impl final : BoundsListener {
         int restlessNext = 0;
         int restlessSeen = 0;
         btScalar restlessFor = 0;  // [Units: s]
-        bool placedByCode = false; // New or teleported since the last step (`findPlacedInsideFrozen`), at
+        bool placedByCode = false; // New or teleported since the last step (`placedInsideFrozen`), at
         btTransform placedAt = btTransform::getIdentity(); // this simulated frame...
-        bool placedInside = false; // ...and found deep inside a frozen body by the step.
+        bool placedInside = false; // ...and found deep inside a frozen body as its bounds were filed.
     };
     static std::array<btVector3, kRestlessSamples> startingTrail() {
         std::array<btVector3, kRestlessSamples> trail;
@@ -586,18 +586,20 @@ struct PhysicsWorld::Impl final : BoundsListener {
         b.placedByCode = true;
         b.placedAt = b.rigid->getWorldTransform();
         b.placedInside = false;
-        anyPlacedByCode = true;
     }
-    /// Whether a body placed by code lies deeper than kPlacedInside inside one of the parked bodies that
-    /// `volume`, the bounds of the body or of one of its colliders, reaches; marks it so. Such a body settles
-    /// in its first step where it was placed, and the pile it was made in stays parked: brought back, every
-    /// piece the new one reaches would be filed into Bullet's world, paired, and parked again.
-    bool placedInsideParked(Body& b, const btDbvtVolume& volume) {
+    /// Whether a body placed by code lies deeper than kPlacedInside inside one of the frozen bodies, in the
+    /// world or parked, that `volume` (the bounds of the body or of one of its colliders) reaches; marks it
+    /// so. Such a body settles in its first step where it was placed, and a pile it was made in that is
+    /// parked stays parked: brought back, every piece the new one reaches would be filed into Bullet's world,
+    /// paired, and parked again.
+    bool placedInsideFrozen(Body& b, const btDbvtVolume& volume) {
         if (b.placedInside)
             return true;
-        if (!parked.m_root || b.rigid->getCollisionShape() == &emptyShape)
+        if (b.rigid->getCollisionShape() == &emptyShape)
             return false;
         reachedInside.clear();
+        FrozenWithin frozen(reachedInside);
+        broadphase.aabbTest(volume.Mins(), volume.Maxs(), frozen);
         gatherParked(parked, volume, reachedInside);
         struct Depth final : btCollisionWorld::ContactResultCallback {
             btScalar deepest = 0;
@@ -620,30 +622,6 @@ struct PhysicsWorld::Impl final : BoundsListener {
         }
         return false;
     }
-    /// Marks the bodies placed by code before this step that the step found deeper than kPlacedInside inside
-    /// a frozen body. Only steps after a placement look at the contacts, and only at those between two
-    /// bodies.
-    void findPlacedInsideFrozen() {
-        if (!anyPlacedByCode)
-            return;
-        anyPlacedByCode = false;
-        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-            const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
-            const btCollisionObject& a = *manifold.getBody0();
-            const btCollisionObject& b = *manifold.getBody1();
-            if (a.getUserIndex2() != kBodyTag || b.getUserIndex2() != kBodyTag)
-                continue;
-            Body& ba = bodies.at(static_cast<std::uint32_t>(a.getUserIndex()));
-            Body& bb = bodies.at(static_cast<std::uint32_t>(b.getUserIndex()));
-            Body* placed = ba.placedByCode && bb.frozen ? &ba : bb.placedByCode && ba.frozen ? &bb : nullptr;
-            if (placed == nullptr)
-                continue;
-            for (int i = 0; i < manifold.getNumContacts(); ++i)
-                if (manifold.getContactPoint(i).getDistance() < -kPlacedInside)
-                    placed->placedInside = true;
-        }
-    }
-
     /// A dynamic body that has settled is frozen: it stays in the world as a static object, so that Bullet
     /// neither simulates it nor wakes it with the whole pile it lies in whenever a new piece lands on that
     /// pile (a zoo that nobody cleans grows piles of hundreds). What would wake it thaws it (`wake`).
@@ -818,14 +796,14 @@ struct PhysicsWorld::Impl final : BoundsListener {
         if (frozen)
             return;
         const btDbvtVolume volume = btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax);
-        // A body placed deep inside a parked one leaves the pile parked (`placedInsideParked`); a trigger of
+        // A body placed deep inside a parked one leaves the pile parked (`placedInsideFrozen`); a trigger of
         // it still brings back what it reaches, and meets the pile as any trigger would.
         Body* placed = object.getUserIndex2() != kColliderTag ? &bodies.at(index)
                        : colliders.at(index).desc.body && colliders.at(index).solid()
                            ? &bodyOf(colliders.at(index))
                            : nullptr;
         if (placed == nullptr || !placed->rigid || !placed->placedByCode ||
-            !placedInsideParked(*placed, volume))
+            !placedInsideFrozen(*placed, volume))
             unparkReached(volume, object);
         if (object.getUserIndex2() == kColliderTag && colliders.at(index).desc.body)
             unparkTriggersReached(volume, colliders.at(index));
@@ -1456,13 +1434,12 @@ struct PhysicsWorld::Impl final : BoundsListener {
     std::vector<PairEvent> events;
     std::vector<const Collider*> sweepBlockers; // Scratch of `sweep`.
     std::vector<std::uint32_t> unsettled;       // Slots of the dynamic bodies not frozen, in order.
-    bool anyPlacedByCode = false;               // Some body of `unsettled` was placed since the last step.
     std::vector<BodyId> stepped;                // The bodies of `unsettled` as the last step began.
     btDbvt parked;                              // Parked bodies' bounds; leaf data: the body's slot.
     ParkedLayers parkedLayers;                  // What has been parked since `parked` was last empty.
     std::vector<std::uint32_t> parkable; // Frozen bodies in the world, to be parked once their pairs settle.
     std::vector<std::uint32_t> reached;  // Scratch of `unparkReached`.
-    std::vector<std::uint32_t> reachedInside;    // Scratch of `placedInsideParked`.
+    std::vector<std::uint32_t> reachedInside;    // Scratch of `placedInsideFrozen`.
     std::vector<std::uint32_t> nearby;           // Scratch of `wakeDynamicBodiesAround`.
     std::vector<Pair> rejoined;                  // Scratch of `keepRejoinedTouching`.
     btDbvt parkedTriggers;                       // Parked triggers' bounds; leaf data: the collider's slot.
@@ -1655,7 +1632,7 @@ void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
     if (body.rigid) {
         body.rigid->setWorldTransform(toBt(pose) * btTransform(btQuaternion::getIdentity(), body.massCentre));
         body.rigid->setInterpolationWorldTransform(body.rigid->getWorldTransform());
-        w.notePlacedByCode(body); // before a thaw files it anew (`placedInsideParked`)
+        w.notePlacedByCode(body); // before a thaw files it anew (`placedInsideFrozen`)
         w.wake(body);
         Impl::restartRestlessWindow(body); // placed by code: its drift counts from here
     }
@@ -1749,7 +1726,6 @@ void PhysicsWorld::step(float dt) {
     w.mergeReawakened();
     ++w.stepCount;
     w.world.stepSimulation(dt, 0);
-    w.findPlacedInsideFrozen();
     for (std::uint32_t index : w.thawing)
         w.wake(w.bodies.at(index));
     w.thawing.clear();
