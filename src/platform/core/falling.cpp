@@ -11,19 +11,12 @@ namespace tz {
 TZ_REGISTER_TYPE(Falling, TZ_FIELD(groundHeight) TZ_FIELD(gravity) TZ_FIELD(bounce))
 
 void Falling::tick() {
-    if (restingAt_ == 0 || gameObject()->placementVersion() != restingAt_)
-        fall();
-}
-
-void Falling::fall() {
     GameObject& o = *gameObject();
     glm::vec3 p = o.position();
     if (p.y <= groundHeight && speed_ == 0.0f) {
-        restingAt_ = o.placementVersion();
         restUntilPlaced(); // a pile of coins lies still for minutes
         return;
     }
-    restingAt_ = 0;
     const float dt = o.scene().deltaTime();
     speed_ -= gravity * dt;
     p.y += speed_ * dt;

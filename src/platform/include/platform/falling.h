@@ -4,8 +4,6 @@
 // things that only ever fall straight down onto flat ground and lie there.
 #include "platform/component.h"
 
-#include <cstdint>
-
 namespace tz {
 
 class Falling final : public Behaviour {
@@ -18,21 +16,13 @@ class Falling final : public Behaviour {
     /// Share of the landing speed it bounces back up with. [Limit: 0 .. 1]
     float bounce = 0.3f;
 
-    void onEnabled() override {
-        speed_ = 0.0f;
-        restingAt_ = 0;
-    }
+    void onEnabled() override { speed_ = 0.0f; }
+    /// A step of the fall, or coming to rest: a resting prop leaves the ticks until code places it or what
+    /// holds it (`restUntilPlaced`), since a pile holds many coins.
     void tick() override;
 
   private:
-    /// A step of the fall, or coming to rest: a resting prop leaves the ticks until code places it or what
-    /// holds it (`restUntilPlaced`).
-    void fall();
-
     float speed_ = 0.0f; ///< upward, negative while falling
-    /// The placement version it came to rest at; 0 while not resting. A resting prop that nothing has moved
-    /// since lies still (a pile holds many coins).
-    std::uint64_t restingAt_ = 0;
 };
 
 } // namespace tz
