@@ -95,17 +95,19 @@ void CustomerPetrol::started() {
 }
 
 void CustomerPetrol::tick() {
-    if (!selectedPath)
+    // Followed once: a visitor ticks every frame.
+    const GameObject* path = selectedPath.get();
+    if (!path)
         return;
-    const glm::vec3 target = selectedPath->position();
+    const glm::vec3 target = path->position();
     if (glm::distance(gameObject()->position(), target) > distanceToTarget) {
-        if (thisAgent)
-            thisAgent->setDestination(target);
+        if (NavAgent* agent = thisAgent.get())
+            agent->setDestination(target);
         return;
     }
     if (isAssigningNewPos)
         return;
-    if (isExitWay && selectedPath->name.find(kExitMark) != std::string::npos) {
+    if (isExitWay && path->name.find(kExitMark) != std::string::npos) {
         gameObject()->setActive(false);
         return;
     }

@@ -423,9 +423,11 @@ struct NavCrowd::Impl {
             a.vel = glm::vec3(0.0f);
     }
 
-    /// Walkers overlapping their neighbours step apart, a share of the overlap per round.
+    /// Walkers overlapping their neighbours step apart, a share of the overlap per round. A round that
+    /// moves nobody leaves the next ones nothing to do.
     void resolveCollisions() {
         for (int round = 0; round < kCollisionRounds; ++round) {
+            bool moved = false;
             for (const AgentId id : walkers) {
                 Agent& a = agents[id];
                 a.disp = glm::vec3(0.0f);
@@ -449,7 +451,10 @@ struct NavCrowd::Impl {
                 }
                 if (weights > 0.0001f)
                     a.disp /= weights;
+                moved |= a.disp != glm::vec3(0.0f);
             }
+            if (!moved)
+                return;
             for (const AgentId id : walkers)
                 agents[id].pos += agents[id].disp;
         }

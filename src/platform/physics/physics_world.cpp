@@ -1616,13 +1616,17 @@ void PhysicsWorld::setColliderPose(ColliderId id, const Pose& world) {
     }
     if (c.parkedLeaf)
         w.unparkTrigger(c);
+    c.desc.localPose = world;
+    // A solid collider wakes the bodies about where it was and where it is now; a trigger (an animal's
+    // walking along, a coin) pushes nothing.
+    if (!c.enabled || !c.solid()) {
+        w.place(c);
+        return;
+    }
     btVector3 previousLo, previousHi;
     c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), previousLo, previousHi);
-    c.desc.localPose = world;
     w.place(c);
-    if (c.enabled && c.solid()) {
-        w.wakeDynamicBodiesAround(*c.object, previousLo, previousHi);
-    }
+    w.wakeDynamicBodiesAround(*c.object, previousLo, previousHi);
 }
 
 void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {

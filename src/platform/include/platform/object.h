@@ -34,7 +34,9 @@ class ObjectTable {
   public:
     static ObjectHandle add(Object* object) { return table().add(object); }
     static void remove(ObjectHandle handle) { table().remove(handle); }
-    static Object* find(ObjectHandle handle) {
+    // Forced inline: every `Ref` that is followed comes here, hundreds of times a frame, and the call with
+    // its guarded table cost more than the look-up.
+    [[gnu::always_inline]] static Object* find(ObjectHandle handle) {
         Object* const* found = table().find(handle);
         return found ? *found : nullptr;
     }
@@ -43,8 +45,8 @@ class ObjectTable {
     /// Room for the objects of a large zoo in play, made with the table, so that coins and dung coming
     /// and going ask the heap for nothing.
     static constexpr std::size_t kRoom = 16384;
-    // Inline, made on first use: every `Ref` that is followed looks here, many times a frame.
-    static HandleTable<Object*, ObjectTag>& table() {
+    // Made on first use, so that objects made while other files' statics are made find it.
+    [[gnu::always_inline]] static HandleTable<Object*, ObjectTag>& table() {
         static HandleTable<Object*, ObjectTag> objects = [] {
             HandleTable<Object*, ObjectTag> made;
             made.reserve(kRoom);
