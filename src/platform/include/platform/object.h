@@ -65,7 +65,7 @@ template <typename T> class Ref {
     template <typename U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
-    T* get() const { return static_cast<T*>(ObjectTable::find(handle_)); }
+    [[gnu::always_inline]] T* get() const { return static_cast<T*>(ObjectTable::find(handle_)); }
     /// Following a reference to a destroyed object (or to none) is a fault of the caller, which must test
     /// the reference first; builds with assertions stop there and say so.
     T* operator->() const { return followed(); }
