@@ -695,12 +695,16 @@ struct PhysicsWorld::Impl final : BoundsListener {
         c.parkCandidate = false;
         world.removeRigidBody(c.object.get());
     }
-    /// Puts a parked trigger back into Bullet's world; it parks again once it stands still with no pair.
-    void unparkTrigger(Collider& c) {
+    /// Takes a parked trigger's bounds out of `parkedTriggers`.
+    void forgetParked(Collider& c) {
         parkedTriggers.remove(c.parkedLeaf);
         if (!parkedTriggers.m_root)
             parkedTriggerLayers = 0;
         c.parkedLeaf = nullptr;
+    }
+    /// Puts a parked trigger back into Bullet's world; it parks again once it stands still with no pair.
+    void unparkTrigger(Collider& c) {
+        forgetParked(c);
         c.pairedInStep = stepCount; // brought back for a pair
         world.addRigidBody(c.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         listToPark(c);
@@ -740,12 +744,16 @@ struct PhysicsWorld::Impl final : BoundsListener {
         b.parkedLeaf->dataAsInt = b.rigid->getUserIndex();
     }
 
-    /// Puts a parked body back into Bullet's world, frozen as it was; it parks again once its pairs settle.
-    void unpark(Body& b) {
+    /// Takes a parked body's bounds out of `parked`.
+    void forgetParked(Body& b) {
         parked.remove(b.parkedLeaf);
         if (!parked.m_root)
             parkedLayers = {};
         b.parkedLeaf = nullptr;
+    }
+    /// Puts a parked body back into Bullet's world, frozen as it was; it parks again once its pairs settle.
+    void unpark(Body& b) {
+        forgetParked(b);
         world.addRigidBody(b.rigid.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         for (std::uint32_t index : b.colliders) {
             Collider& c = colliders.at(index);
@@ -847,17 +855,13 @@ struct PhysicsWorld::Impl final : BoundsListener {
             world.removeRigidBody(&object);
     }
     void leave(Collider& c) {
-        if (c.parkedLeaf) {
-            parkedTriggers.remove(c.parkedLeaf);
-            c.parkedLeaf = nullptr;
-        }
+        if (c.parkedLeaf)
+            forgetParked(c);
         leave(*c.object);
     }
     void leave(Body& b) {
-        if (b.parkedLeaf) {
-            parked.remove(b.parkedLeaf);
-            b.parkedLeaf = nullptr;
-        }
+        if (b.parkedLeaf)
+            forgetParked(b);
         if (b.rigid)
             leave(*b.rigid);
     }
@@ -1616,17 +1620,16 @@ void PhysicsWorld::setColliderPose(ColliderId id, const Pose& world) {
     }
     if (c.parkedLeaf)
         w.unparkTrigger(c);
-    c.desc.localPose = world;
     // A solid collider wakes the bodies about where it was and where it is now; a trigger (an animal's
     // walking along, a coin) pushes nothing.
-    if (!c.enabled || !c.solid()) {
-        w.place(c);
-        return;
-    }
+    const bool pushes = c.enabled && c.solid();
     btVector3 previousLo, previousHi;
-    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), previousLo, previousHi);
+    if (pushes)
+        c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), previousLo, previousHi);
+    c.desc.localPose = world;
     w.place(c);
-    w.wakeDynamicBodiesAround(*c.object, previousLo, previousHi);
+    if (pushes)
+        w.wakeDynamicBodiesAround(*c.object, previousLo, previousHi);
 }
 
 void PhysicsWorld::setBodyPose(BodyId id, const Pose& pose) {
